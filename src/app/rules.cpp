@@ -1,0 +1,119 @@
+#include "app/rules.h"
+
+#include "platform/codec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+namespace lumina {
+
+void SetPixelFontSize(tk::Font& font, int px) {
+    // nearbyint rounds in the default mode, to nearest with halves to even.
+    font.setSize(int(std::nearbyint(double(px) * 72.0 / font.pixelsPerInch)));
+}
+
+void fillOrder(Tsentence& sentence, int step, int chapter, unsigned seed) {
+    if (step == kCheckStep) {
+        for (int i = 1; i <= 10; ++i)
+            sentence.order[i] = sentence.checklist[(chapter - 1) * 10 + i - 1];
+        return;
+    }
+    for (int i = 1; i <= 10; ++i)
+        sentence.order[i] = (step - 1) * 100 + (chapter - 1) * 10 + i;
+    if (sentence.random != 1)
+        return;
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> draw(1, 10);
+    for (int swap = 0; swap < 500; ++swap) {
+        const int a = draw(generator);
+        const int b = draw(generator);
+        std::swap(sentence.order[a], sentence.order[b]);
+    }
+}
+
+namespace {
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+} // namespace
+
+std::string trimRight(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && isBlank(text[end - 1]))
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+std::string trimBoth(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && isBlank(text[start]))
+        ++start;
+    return trimRight(text.substr(start));
+}
+
+std::string titleFromLine(std::string_view titleLine) {
+    return titleLine.size() <= 10 ? std::string() : trimBoth(titleLine.substr(10));
+}
+
+bool endsWithFinalMark(std::string_view text) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        last = i;
+        if (tk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size())
+            ++i;
+    }
+    if (last == std::string_view::npos || last != text.size() - 1)
+        return false;
+    const char c = text[last];
+    return c == '.' || c == '?' || c == '!';
+}
+
+void TextTables::clear() {
+    chapter.clear();
+    sentence.clear();
+    wabun.clear();
+    point.clear();
+}
+
+void TextTables::appendLessonFile(const std::vector<std::string>& lines) {
+    auto line = [&](size_t index) { return index < lines.size() ? lines[index] : std::string(); };
+    chapter.push_back(line(0));
+    for (size_t i = 1; i <= 10; ++i)
+        sentence.push_back(line(5 * i - 2));
+    for (size_t i = 1; i <= 10; ++i)
+        wabun.push_back(line(5 * i - 3));
+    for (size_t i = 1; i <= 10; ++i) {
+        point.push_back(line(5 * i - 1));
+        point.push_back(line(5 * i));
+    }
+}
+
+void TextTables::appendMissingFile() { appendLessonFile({}); }
+
+std::string sentenceText(const TextTables& tables, int kind, int number) {
+    if (number == 0)
+        return kind == 1 ? std::string("no sentence") : std::string();
+    const size_t n = size_t(number);
+    switch (kind) {
+    case 1:
+        return tables.sentence.at(n - 1);
+    case 2:
+        return tables.wabun.at(n - 1);
+    case 3:
+        return tables.point.at(2 * n - 2);
+    case 4:
+        return tables.point.at(2 * n - 1);
+    default:
+        return std::string();
+    }
+}
+
+std::string voicePath(int number) {
+    if (number < 1 || number > kSentences)
+        return std::string();
+    char name[32];
+    std::snprintf(name, sizeof name, "\\onsei\\%03d.wav", number);
+    return name;
+}
+
+} // namespace lumina

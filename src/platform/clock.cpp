@@ -1,0 +1,11 @@
+#include "platform/clock.h"
+
+#include <QTime>
+
+namespace tk {
+
+QDate SystemClock::today() const { return QDate::currentDate(); }
+
+int SystemClock::millisecondsOfDay() const { return QTime::currentTime().msecsSinceStartOfDay(); }
+
+} // namespace tk

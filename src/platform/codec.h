@@ -1,0 +1,26 @@
+// Shift-JIS (code page 932) bytes and Qt strings.
+//
+// The program keeps every text as CP932 bytes in std::string, because lengths, cuts and
+// comparisons count bytes; a text becomes a QString only where a widget shows it.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+// CP932 bytes to text. Bytes that are not valid CP932 become replacement characters.
+QString fromCp932(std::string_view bytes);
+
+// Text to CP932 bytes. A character that CP932 cannot hold becomes '?'; `ok`, when given,
+// tells whether every character could be held.
+std::string toCp932(const QString& text, bool* ok = nullptr);
+
+// A UTF-8 literal of the program's own (a caption, a message) as CP932 bytes.
+std::string sjis(std::string_view utf8);
+
+// True when byte `b` opens a double-byte CP932 character.
+bool isLeadByte(unsigned char b);
+
+} // namespace tk

@@ -1,0 +1,56 @@
+#include "platform/control.h"
+
+#include "platform/form.h"
+
+#include <QMouseEvent>
+
+namespace tk {
+
+bool guardEvent(const QObject* source, const std::function<void()>& action) {
+    const QObject* object = source;
+    while (object && !object->isWidgetType())
+        object = object->parent();
+    const auto* widget = static_cast<const QWidget*>(object);
+    const auto* form = widget ? dynamic_cast<const Form*>(widget->window()) : nullptr;
+    return runGuarded(form ? form->reporter() : nullptr, action);
+}
+
+namespace {
+MouseButton toolkitButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::RightButton:
+        return MouseButton::Right;
+    case Qt::MiddleButton:
+        return MouseButton::Middle;
+    default:
+        return MouseButton::Left;
+    }
+}
+} // namespace
+
+void MouseEvents::deliverPress(QWidget* self, QMouseEvent* event) {
+    event->accept();
+    if (onMouseDown)
+        guardEvent(self, [&] { onMouseDown(toolkitButton(event->button())); });
+}
+
+void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
+    event->accept();
+    const MouseButton button = toolkitButton(event->button());
+    if (button == MouseButton::Left && self->rect().contains(event->position().toPoint()) && onClick)
+        guardEvent(self, [&] { onClick(); });
+    if (onMouseUp)
+        guardEvent(self, [&] { onMouseUp(button); });
+}
+
+void FontHolder::setTextFont(const Font& font) {
+    font_ = font;
+    fontChanged();
+}
+
+void FontHolder::changeFont(const std::function<void(Font&)>& edit) {
+    edit(font_);
+    fontChanged();
+}
+
+} // namespace tk

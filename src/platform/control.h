@@ -1,0 +1,48 @@
+// What the toolkit's controls share: the error guard of events, mouse events in the
+// toolkit's order, and a font value.
+#pragma once
+
+#include "platform/font.h"
+
+#include <QWidget>
+#include <functional>
+
+class QMouseEvent;
+
+namespace tk {
+
+// Runs an event handler of `source` under the error guard of the form it belongs to.
+bool guardEvent(const QObject* source, const std::function<void()>& action);
+
+enum class MouseButton { Left, Right, Middle };
+
+// Mouse events in the toolkit's order: MouseDown on the press, then on the release Click
+// (left button only, released over the control) and MouseUp.
+class MouseEvents {
+public:
+    std::function<void(MouseButton)> onMouseDown;
+    std::function<void()> onClick;
+    std::function<void(MouseButton)> onMouseUp;
+
+protected:
+    void deliverPress(QWidget* self, QMouseEvent* event);
+    void deliverRelease(QWidget* self, QMouseEvent* event);
+};
+
+// A control that draws text in a font value of its own.
+class FontHolder {
+public:
+    virtual ~FontHolder() = default;
+    const Font& textFont() const { return font_; }
+    void setTextFont(const Font& font);
+    // Edits the font in place, then applies it once.
+    void changeFont(const std::function<void(Font&)>& edit);
+
+protected:
+    virtual void fontChanged() = 0;
+
+private:
+    Font font_;
+};
+
+} // namespace tk

@@ -1,0 +1,69 @@
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <cerrno>
+#include <cstring>
+
+namespace tk {
+
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+
+QString systemReason(int errorNumber) {
+    switch (errorNumber) {
+    case ENOENT:
+        return QStringLiteral("指定されたファイルまたはフォルダが見つかりません。");
+    case ENOTDIR:
+        return QStringLiteral("指定されたパスが見つかりません。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("アクセスが拒否されました。");
+    case EROFS:
+        return QStringLiteral("書き込み禁止の場所です。");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("ディスクの空き容量が不足しています。");
+    case EISDIR:
+        return QStringLiteral("フォルダをファイルとして開こうとしました。");
+    case EIO:
+        return QStringLiteral("入出力エラーが発生しました。");
+    case 0:
+        return QStringLiteral("ファイルの内容が正しくありません。");
+    default:
+        return QStringLiteral("システムエラー %1 (%2)")
+            .arg(errorNumber)
+            .arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
+    }
+}
+
+void throwFileError(const QString& operation, const QString& path, int errorNumber) {
+    throw Error(QStringLiteral("%1できませんでした。\n%2\n%3")
+                    .arg(operation, path, systemReason(errorNumber)));
+}
+
+void MessageBoxReporter::report(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), message, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+bool runGuarded(ErrorReporter* reporter, const std::function<void()>& action) {
+    QString message;
+    try {
+        action();
+        return true;
+    } catch (const Error& error) {
+        message = error.message();
+    } catch (const std::exception& error) {
+        message = QStringLiteral("内部エラー: %1").arg(QString::fromUtf8(error.what()));
+    }
+    if (reporter)
+        reporter->report(message);
+    else
+        qWarning("%s", qPrintable(message));
+    return false;
+}
+
+} // namespace tk

@@ -1,0 +1,46 @@
+// The toolkit's error report.
+//
+// A failure is an exception that carries what the user must read: the operation, the
+// path and the system's reason. Every event that enters the program passes one guard
+// (`runGuarded`) that catches it and shows the report; the command ends where it failed
+// and the program goes on.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace tk {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The system's reason for an errno value, in the user's language.
+QString systemReason(int errorNumber);
+
+// Throws an Error for a failed file operation: what was attempted, on which file, and why.
+[[noreturn]] void throwFileError(const QString& operation, const QString& path, int errorNumber);
+
+// Where error reports go: a message box in the program, a recorder in tests.
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void report(const QString& message) = 0;
+};
+
+class MessageBoxReporter : public ErrorReporter {
+public:
+    void report(const QString& message) override;
+};
+
+// Runs `action`; an Error or any other exception it throws is reported to `reporter`.
+// Returns false when the action failed.
+bool runGuarded(ErrorReporter* reporter, const std::function<void()>& action);
+
+} // namespace tk

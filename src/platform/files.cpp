@@ -1,0 +1,158 @@
+#include "platform/files.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tk::files {
+
+namespace {
+
+// The entry of `folder` named `name`, matched exactly or else without regard to case.
+QString findEntry(const QString& folder, const QString& name) {
+    QString exact = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + entry;
+    }
+    return exact;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded.
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+void writeAll(int fd, const QByteArray& data, const QString& path) {
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, p, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throwFileError(QStringLiteral("ファイルに書き込むことが"), path, written < 0 ? errno : ENOSPC);
+        p += written;
+        left -= written;
+    }
+}
+
+void syncFolder(const QString& folder) {
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString resolve(const QString& base, std::string_view relativePath) {
+    QString path = base;
+    const QStringList parts = QString::fromLatin1(relativePath.data(), qsizetype(relativePath.size()))
+                                  .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        path = findEntry(path, part);
+    return path;
+}
+
+bool exists(const QString& path) { return QFileInfo(path).isFile(); }
+
+QByteArray readAll(const QString& path) {
+    FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY));
+    if (file.get() < 0)
+        throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throwFileError(QStringLiteral("ファイルを読み込むことが"), path, errno);
+        if (got == 0)
+            break;
+        data.append(buffer, got);
+    }
+    return data;
+}
+
+std::vector<std::string> splitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.emplace_back(bytes.substr(start, i - start));
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.emplace_back(bytes.substr(start));
+    return lines;
+}
+
+bool isReadOnly(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && !(info.st_mode & S_IWUSR);
+}
+
+void makeWritable(const QString& path) {
+    struct stat info {};
+    QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &info) != 0)
+        throwFileError(QStringLiteral("ファイルの属性を読むことが"), path, errno);
+    if (::chmod(name.constData(), (info.st_mode & 07777) | S_IWUSR) != 0)
+        throwFileError(QStringLiteral("ファイルを書き込み可能にすることが"), path, errno);
+}
+
+bool remove(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+
+void replaceAtomically(const QString& path, const QByteArray& data) {
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    FileDescriptor file(::mkstemp(temporary.data()));
+    if (file.get() < 0)
+        throwFileError(QStringLiteral("ファイルを作成"), path, errno);
+    try {
+        ::fchmod(file.get(), 0644);
+        writeAll(file.get(), data, path);
+        if (::fsync(file.get()) != 0)
+            throwFileError(QStringLiteral("ファイルに書き込むことが"), path, errno);
+        if (!file.close())
+            throwFileError(QStringLiteral("ファイルを閉じることが"), path, errno);
+        if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+            throwFileError(QStringLiteral("ファイルを置き換えることが"), path, errno);
+    } catch (...) {
+        ::unlink(temporary.constData());
+        throw;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+} // namespace tk::files

@@ -1,0 +1,111 @@
+#include "platform/form.h"
+
+#include "platform/codec.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+namespace tk {
+
+int virtualKey(int qtKey) {
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return vk::F1 + (qtKey - Qt::Key_F1);
+    if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter)
+        return vk::Return;
+    if (qtKey == Qt::Key_Backspace)
+        return vk::Back;
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return qtKey;
+    return 0;
+}
+
+Form::Form(ErrorReporter* reporter, const char* name) : QWidget(nullptr), reporter_(reporter) {
+    setObjectName(QString::fromLatin1(name));
+    setFrame(Frame::Dialog, false);
+    // The window exists from creation on, so that key preview can watch it.
+    winId();
+    windowHandle()->installEventFilter(this);
+}
+
+void Form::setCaption(const std::string& cp932) {
+    caption_ = cp932;
+    setWindowTitle(fromCp932(cp932));
+}
+
+void Form::setClientSize(int width, int height) { setFixedSize(width, height); }
+
+void Form::setFrame(Frame frame, bool stayOnTop) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (frame == Frame::Dialog)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint;
+    else
+        flags |= Qt::FramelessWindowHint;
+    if (stayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    if (windowHandle())
+        windowHandle()->installEventFilter(this);
+    if (wasVisible)
+        show();
+}
+
+void Form::giveFocus() {
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (keyPreview_ && onKeyDown && watched == windowHandle() && event->type() == QEvent::KeyPress) {
+        const int key = virtualKey(static_cast<QKeyEvent*>(event)->key());
+        if (key != 0)
+            guardEvent(this, [&] { onKeyDown(key); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        centreOnScreen();
+    QWidget::showEvent(event);
+}
+
+void Form::centreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->availableGeometry();
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    move(desktop.x() + (desktop.width() - outer.width()) / 2,
+         desktop.y() + (desktop.height() - outer.height()) / 2);
+}
+
+void Form::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivate)
+        guardEvent(this, onActivate);
+    QWidget::changeEvent(event);
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    const bool handled = !onCloseQuery || guardEvent(this, [&] { onCloseQuery(canClose); });
+    if (!handled || !canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (mainForm_)
+        QCoreApplication::quit();
+}
+
+void Form::fontChanged() {
+    setFont(textFont().toQFont());
+}
+
+} // namespace tk

@@ -1,0 +1,29 @@
+#include "platform/speedbutton.h"
+
+#include "platform/codec.h"
+
+namespace tk {
+
+SpeedButton::SpeedButton(QWidget* parent, const char* name) : QToolButton(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (onClick)
+            guardEvent(this, onClick);
+    });
+}
+
+void SpeedButton::setCaption(const std::string& cp932) {
+    caption_ = cp932;
+    setText(fromCp932(cp932));
+}
+
+void SpeedButton::fontChanged() {
+    setFont(textFont().toQFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::ButtonText, toQColor(textFont().color));
+    setPalette(colours);
+}
+
+} // namespace tk
