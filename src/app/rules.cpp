@@ -22,8 +22,7 @@ void fillOrder(Tsentence& sentence, int step, int chapter, unsigned seed) {
     }
     for (int i = 1; i <= 10; ++i)
         sentence.order[i] = (step - 1) * 100 + (chapter - 1) * 10 + i;
-    if (sentence.random != 1)
-        return;
+    if (sentence.random != 1) return;
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> draw(1, 10);
     for (int swap = 0; swap < 500; ++swap) {
@@ -34,7 +33,9 @@ void fillOrder(Tsentence& sentence, int step, int chapter, unsigned seed) {
 }
 
 namespace {
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 } // namespace
 
 std::string trimRight(std::string_view text) {
@@ -59,11 +60,9 @@ bool endsWithFinalMark(std::string_view text) {
     size_t last = std::string_view::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         last = i;
-        if (tk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size())
-            ++i;
+        if (tk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
     }
-    if (last == std::string_view::npos || last != text.size() - 1)
-        return false;
+    if (last == std::string_view::npos || last != text.size() - 1) return false;
     const char c = text[last];
     return c == '.' || c == '?' || c == '!';
 }
@@ -88,11 +87,12 @@ void TextTables::appendLessonFile(const std::vector<std::string>& lines) {
     }
 }
 
-void TextTables::appendMissingFile() { appendLessonFile({}); }
+void TextTables::appendMissingFile() {
+    appendLessonFile({});
+}
 
 std::string sentenceText(const TextTables& tables, int kind, int number) {
-    if (number == 0)
-        return kind == 1 ? std::string("no sentence") : std::string();
+    if (number == 0) return kind == 1 ? std::string("no sentence") : std::string();
     const size_t n = size_t(number);
     switch (kind) {
     case 1:
@@ -109,8 +109,7 @@ std::string sentenceText(const TextTables& tables, int kind, int number) {
 }
 
 std::string voicePath(int number) {
-    if (number < 1 || number > kSentences)
-        return std::string();
+    if (number < 1 || number > kSentences) return std::string();
     char name[32];
     std::snprintf(name, sizeof name, "\\onsei\\%03d.wav", number);
     return name;

@@ -4,8 +4,12 @@
 
 namespace tk {
 
-QDate SystemClock::today() const { return QDate::currentDate(); }
+QDate SystemClock::today() const {
+    return QDate::currentDate();
+}
 
-int SystemClock::millisecondsOfDay() const { return QTime::currentTime().msecsSinceStartOfDay(); }
+int SystemClock::millisecondsOfDay() const {
+    return QTime::currentTime().msecsSinceStartOfDay();
+}
 
 } // namespace tk

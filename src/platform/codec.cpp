@@ -18,10 +18,8 @@ std::string toCp932(const QString& text, bool* ok) {
     QStringEncoder whole(kCodePage);
     QByteArray bytes = whole.encode(text);
     bool allHeld = !whole.hasError();
-    if (ok)
-        *ok = allHeld;
-    if (allHeld)
-        return bytes.toStdString();
+    if (ok) *ok = allHeld;
+    if (allHeld) return bytes.toStdString();
     // Encode character by character so that one that CP932 cannot hold turns into a
     // single '?' instead of the encoder's own substitute bytes.
     std::string out;
@@ -39,6 +37,8 @@ std::string sjis(std::string_view utf8) {
     return toCp932(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
-bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 } // namespace tk

@@ -30,17 +30,16 @@ MouseButton toolkitButton(Qt::MouseButton button) {
 
 void MouseEvents::deliverPress(QWidget* self, QMouseEvent* event) {
     event->accept();
-    if (onMouseDown)
-        guardEvent(self, [&] { onMouseDown(toolkitButton(event->button())); });
+    if (onMouseDown) guardEvent(self, [&] { onMouseDown(toolkitButton(event->button())); });
 }
 
 void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
     event->accept();
     const MouseButton button = toolkitButton(event->button());
-    if (button == MouseButton::Left && self->rect().contains(event->position().toPoint()) && onClick)
+    if (button == MouseButton::Left && self->rect().contains(event->position().toPoint()) &&
+        onClick)
         guardEvent(self, [&] { onClick(); });
-    if (onMouseUp)
-        guardEvent(self, [&] { onMouseUp(button); });
+    if (onMouseUp) guardEvent(self, [&] { onMouseUp(button); });
 }
 
 void FontHolder::setTextFont(const Font& font) {

@@ -12,16 +12,19 @@ Edit::Edit(QWidget* parent, const char* name) : QLineEdit(parent) {
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-std::string Edit::text() const { return toCp932(QLineEdit::text()); }
+std::string Edit::text() const {
+    return toCp932(QLineEdit::text());
+}
 
-void Edit::setText(const std::string& cp932) { QLineEdit::setText(fromCp932(cp932)); }
+void Edit::setText(const std::string& cp932) {
+    QLineEdit::setText(fromCp932(cp932));
+}
 
 void Edit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (onKeyPress && typed.size() == 1 && typed.at(0).unicode() < 128) {
         char key = char(typed.at(0).unicode());
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            key = 13;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = 13;
         guardEvent(this, [&] { onKeyPress(key); });
         if (key == 0) {
             event->accept();

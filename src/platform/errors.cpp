@@ -8,7 +8,8 @@
 
 namespace tk {
 
-Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+Error::Error(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
 
 QString systemReason(int errorNumber) {
     switch (errorNumber) {

@@ -16,12 +16,11 @@ namespace {
 // The entry of `folder` named `name`, matched exactly or else without regard to case.
 QString findEntry(const QString& folder, const QString& name) {
     QString exact = folder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    if (QFileInfo::exists(exact)) return exact;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder + QLatin1Char('/') + entry;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + QLatin1Char('/') + entry;
     }
     return exact;
 }
@@ -30,8 +29,7 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -52,10 +50,10 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
     qsizetype left = data.size();
     while (left > 0) {
         ssize_t written = ::write(fd, p, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
+        if (written < 0 && errno == EINTR) continue;
         if (written <= 0)
-            throwFileError(QStringLiteral("ファイルに書き込むことが"), path, written < 0 ? errno : ENOSPC);
+            throwFileError(QStringLiteral("ファイルに書き込むことが"), path,
+                           written < 0 ? errno : ENOSPC);
         p += written;
         left -= written;
     }
@@ -73,29 +71,28 @@ void syncFolder(const QString& folder) {
 
 QString resolve(const QString& base, std::string_view relativePath) {
     QString path = base;
-    const QStringList parts = QString::fromLatin1(relativePath.data(), qsizetype(relativePath.size()))
-                                  .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QStringList parts =
+        QString::fromLatin1(relativePath.data(), qsizetype(relativePath.size()))
+            .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     for (const QString& part : parts)
         path = findEntry(path, part);
     return path;
 }
 
-bool exists(const QString& path) { return QFileInfo(path).isFile(); }
+bool exists(const QString& path) {
+    return QFileInfo(path).isFile();
+}
 
 QByteArray readAll(const QString& path) {
     FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY));
-    if (file.get() < 0)
-        throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
+    if (file.get() < 0) throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
     QByteArray data;
     char buffer[65536];
     for (;;) {
         ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throwFileError(QStringLiteral("ファイルを読み込むことが"), path, errno);
-        if (got == 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throwFileError(QStringLiteral("ファイルを読み込むことが"), path, errno);
+        if (got == 0) break;
         data.append(buffer, got);
     }
     return data;
@@ -106,15 +103,12 @@ std::vector<std::string> splitLines(std::string_view bytes) {
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
+        if (c != '\r' && c != '\n') continue;
         lines.emplace_back(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < bytes.size())
-        lines.emplace_back(bytes.substr(start));
+    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
     return lines;
 }
 
@@ -132,20 +126,20 @@ void makeWritable(const QString& path) {
         throwFileError(QStringLiteral("ファイルを書き込み可能にすることが"), path, errno);
 }
 
-bool remove(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+bool remove(const QString& path) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
 
 void replaceAtomically(const QString& path, const QByteArray& data) {
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     FileDescriptor file(::mkstemp(temporary.data()));
-    if (file.get() < 0)
-        throwFileError(QStringLiteral("ファイルを作成"), path, errno);
+    if (file.get() < 0) throwFileError(QStringLiteral("ファイルを作成"), path, errno);
     try {
         ::fchmod(file.get(), 0644);
         writeAll(file.get(), data, path);
         if (::fsync(file.get()) != 0)
             throwFileError(QStringLiteral("ファイルに書き込むことが"), path, errno);
-        if (!file.close())
-            throwFileError(QStringLiteral("ファイルを閉じることが"), path, errno);
+        if (!file.close()) throwFileError(QStringLiteral("ファイルを閉じることが"), path, errno);
         if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
             throwFileError(QStringLiteral("ファイルを置き換えることが"), path, errno);
     } catch (...) {

@@ -43,14 +43,14 @@ QFont Font::toQFont() const {
         QFont probe = font;
         probe.setPixelSize(height);
         int cell = QFontMetrics(probe).height();
-        font.setPixelSize(std::max(1, int(std::lround(double(height) * height / std::max(1, cell)))));
+        font.setPixelSize(
+            std::max(1, int(std::lround(double(height) * height / std::max(1, cell)))));
     }
     font.setBold(style.bold);
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
     font.setStrikeOut(style.strikeOut);
-    if (pitch == Pitch::Fixed)
-        font.setFixedPitch(true);
+    if (pitch == Pitch::Fixed) font.setFixedPitch(true);
     return font;
 }
 

@@ -15,7 +15,9 @@ namespace tk {
 // A colour value 0x00BBGGRR, or a system colour 0x80000000 + index.
 using Color = std::uint32_t;
 
-constexpr Color rgb(int r, int g, int b) { return Color(r) | Color(g) << 8 | Color(b) << 16; }
+constexpr Color rgb(int r, int g, int b) {
+    return Color(r) | Color(g) << 8 | Color(b) << 16;
+}
 constexpr Color clWindowText = 0x80000008;
 constexpr Color clBtnFace = 0x8000000F;
 constexpr Color clWindow = 0x80000005;

@@ -12,12 +12,9 @@
 namespace tk {
 
 int virtualKey(int qtKey) {
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return vk::F1 + (qtKey - Qt::Key_F1);
-    if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter)
-        return vk::Return;
-    if (qtKey == Qt::Key_Backspace)
-        return vk::Back;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return vk::F1 + (qtKey - Qt::Key_F1);
+    if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return vk::Return;
+    if (qtKey == Qt::Key_Backspace) return vk::Back;
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return qtKey;
     return 0;
@@ -36,7 +33,9 @@ void Form::setCaption(const std::string& cp932) {
     setWindowTitle(fromCp932(cp932));
 }
 
-void Form::setClientSize(int width, int height) { setFixedSize(width, height); }
+void Form::setClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
 
 void Form::setFrame(Frame frame, bool stayOnTop) {
     Qt::WindowFlags flags = Qt::Window;
@@ -45,14 +44,11 @@ void Form::setFrame(Frame frame, bool stayOnTop) {
                  Qt::MSWindowsFixedSizeDialogHint;
     else
         flags |= Qt::FramelessWindowHint;
-    if (stayOnTop)
-        flags |= Qt::WindowStaysOnTopHint;
+    if (stayOnTop) flags |= Qt::WindowStaysOnTopHint;
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
-    if (windowHandle())
-        windowHandle()->installEventFilter(this);
-    if (wasVisible)
-        show();
+    if (windowHandle()) windowHandle()->installEventFilter(this);
+    if (wasVisible) show();
 }
 
 void Form::giveFocus() {
@@ -62,24 +58,22 @@ void Form::giveFocus() {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (keyPreview_ && onKeyDown && watched == windowHandle() && event->type() == QEvent::KeyPress) {
+    if (keyPreview_ && onKeyDown && watched == windowHandle() &&
+        event->type() == QEvent::KeyPress) {
         const int key = virtualKey(static_cast<QKeyEvent*>(event)->key());
-        if (key != 0)
-            guardEvent(this, [&] { onKeyDown(key); });
+        if (key != 0) guardEvent(this, [&] { onKeyDown(key); });
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void Form::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        centreOnScreen();
+    if (!event->spontaneous()) centreOnScreen();
     QWidget::showEvent(event);
 }
 
 void Form::centreOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     const QRect desktop = screen->availableGeometry();
     const QSize outer = frameGeometry().size().expandedTo(size());
     move(desktop.x() + (desktop.width() - outer.width()) / 2,
@@ -100,8 +94,7 @@ void Form::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    if (mainForm_)
-        QCoreApplication::quit();
+    if (mainForm_) QCoreApplication::quit();
 }
 
 void Form::fontChanged() {

@@ -14,8 +14,7 @@ Label::Label(QWidget* parent, const char* name) : QWidget(parent) {
 }
 
 void Label::setCaption(const std::string& cp932) {
-    if (cp932 == caption_)
-        return;
+    if (cp932 == caption_) return;
     caption_ = cp932;
     text_ = fromCp932(cp932);
     adjustToText();
@@ -44,8 +43,7 @@ void Label::fontChanged() {
 }
 
 void Label::adjustToText() {
-    if (!autoSize_)
-        return;
+    if (!autoSize_) return;
     QFontMetrics metrics(textFont().toQFont());
     // An empty caption measures as one blank, as the toolkit measured it.
     const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
@@ -54,8 +52,7 @@ void Label::adjustToText() {
 
 void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!transparent_)
-        painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (!transparent_) painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setFont(textFont().toQFont());
     painter.setPen(toQColor(textFont().color));
     int flags = Qt::AlignTop | Qt::TextSingleLine;
@@ -68,8 +65,12 @@ void Label::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), flags, text_);
 }
 
-void Label::mousePressEvent(QMouseEvent* event) { deliverPress(this, event); }
+void Label::mousePressEvent(QMouseEvent* event) {
+    deliverPress(this, event);
+}
 
-void Label::mouseReleaseEvent(QMouseEvent* event) { deliverRelease(this, event); }
+void Label::mouseReleaseEvent(QMouseEvent* event) {
+    deliverRelease(this, event);
+}
 
 } // namespace tk

@@ -40,8 +40,7 @@ void Picture::setVisible(bool visible) {
 }
 
 void Picture::paintEvent(QPaintEvent*) {
-    if (hiddenWhilePressed_)
-        return;
+    if (hiddenWhilePressed_) return;
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
 }
@@ -54,8 +53,7 @@ void Picture::mousePressEvent(QMouseEvent* event) {
 void Picture::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = event->buttons() != Qt::NoButton;
     deliverRelease(this, event);
-    if (!pressed_ && hiddenWhilePressed_)
-        setVisible(false);
+    if (!pressed_ && hiddenWhilePressed_) setVisible(false);
 }
 
 } // namespace tk

@@ -9,8 +9,7 @@ SpeedButton::SpeedButton(QWidget* parent, const char* name) : QToolButton(parent
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (onClick)
-            guardEvent(this, onClick);
+        if (onClick) guardEvent(this, onClick);
     });
 }
 

@@ -8,8 +8,7 @@ Timer::Timer(QObject* owner, const char* name, int intervalMs, bool enabled) : Q
     setObjectName(QString::fromLatin1(name));
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (onTimer)
-            guardEvent(this, onTimer);
+        if (onTimer) guardEvent(this, onTimer);
     });
     setEnabled(enabled);
 }

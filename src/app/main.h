@@ -1,0 +1,146 @@
+// The main window and the program's own routines over its state. The routines are split
+// by subject: main_shell.cpp (start-up, layout, display routines, closing), main_content.cpp
+// (lesson texts, voices), main_progress.cpp (study record, order, check list),
+// main_modes.cpp (views, buttons and keys, the answer check, the test and review) and
+// main_store.cpp (save file, results store).
+#pragma once
+
+#include "app/program.h"
+#include "app/rules.h"
+#include "platform/bitmap.h"
+#include "platform/edit.h"
+#include "platform/form.h"
+#include "platform/label.h"
+#include "platform/picture.h"
+#include "platform/speedbutton.h"
+#include "platform/timer.h"
+
+#include <string>
+
+namespace lumina {
+
+// A control button's two faces.
+struct ButtonFaces {
+    tk::Bitmap enabled;
+    tk::Bitmap disabled;
+};
+
+class TForm1 : public tk::Form {
+    Q_OBJECT
+public:
+    explicit TForm1(Program& program);
+
+    // Controls, named as in the window layout.
+    tk::Picture* Image1;
+    tk::SpeedButton* btn_s_up;
+    tk::SpeedButton* btn_s_down;
+    tk::SpeedButton* btn_c_up;
+    tk::SpeedButton* btn_c_down;
+    tk::Picture* img_left;
+    tk::Picture* img_right;
+    tk::Picture* img_start;
+    tk::Picture* img_giveup;
+    tk::Picture* img_repeat;
+    tk::Picture* img_check;
+    tk::Picture* img_delete;
+    tk::Picture* img_setting;
+    tk::Picture* img_exit;
+    tk::Label* Lbl_gakusyuu;
+    tk::Label* Lbl_testgakusyuu;
+    tk::Label* Lbl_test;
+    tk::Label* Lbl_seiseki;
+    tk::Label* lbl_step;
+    tk::Label* lbl_chapter;
+    tk::Label* lbl_title;
+    tk::Label* Lbl_eibun;
+    tk::Label* Lbl_wabun;
+    tk::Label* Lbl_counter;
+    tk::Picture* Img_point;
+    tk::Label* Lbl_point;
+    tk::Label* lbl_point2;
+    tk::Label* Lbl_msg;
+    tk::Label* Lbl_seikai;
+    tk::Label* lbl_f1;
+    tk::Label* lbl_f2;
+    tk::Label* lbl_f3;
+    tk::Label* lbl_f4;
+    tk::Label* lbl_f5;
+    tk::Picture* img_n1;
+    tk::Picture* img_n2;
+    tk::Picture* img_n3;
+    tk::Edit* Edit1;
+    tk::Timer* Timer1;
+    tk::Timer* Timer2;
+
+    // The text tables (their entries: see rules.h).
+    TextTables Memo;
+
+    // The eleven bitmaps.
+    tk::Bitmap backgroundBitmap;
+    ButtonFaces leftFaces, rightFaces, startFaces, giveupFaces, repeatFaces;
+
+    // Start-up and main window.
+    void FormCreate();
+    void InitMainWindow();
+    void InitState();
+    void SetStandardFont();
+    void SetFontSizes();
+    void LayoutMainWindow();
+    void SetButtons(int left, int right, int start, int giveup, int repeat);
+    void SetReplayMarks(int n);
+    void SetShortcutLabels(std::uint8_t show);
+    void HighlightModeLabel(int m);
+    void ShowCounter();
+    void FormActivate();
+    void FormCloseQuery(bool& canClose);
+    void Timer2Timer();
+
+    // Lesson texts and voices.
+    void LoadTexts();
+    void ShowTitle();
+    std::string GetSentenceText(int kind, int number) const;
+    void PlayVoice();
+    void PlaySeikai();
+
+    // Study record and sentence order.
+    void BuildOrder(int step, int chapter);
+    void btn_s_upClick();
+    void btn_s_downClick();
+    void btn_c_upClick();
+    void btn_c_downClick();
+
+    // Modes and views.
+    void RefreshMode();
+    void ShowStudyMode();
+    void ShowTestStudyMode();
+    void ShowTestMode();
+    void ShowEibun(int n);
+    void ShowWabun(int n);
+    void ShowPoint(int n);
+    void HidePoint();
+    void ShowJudgement();
+    void ShowMessageLine(int kind);
+    void CentreAnswerBox();
+
+    // Save file and results store.
+    void SaveState();
+    void LoadState();
+    void SaveTestResult();
+    void ClearResults(unsigned k);
+
+private:
+    void createControls();
+    void createLabels();
+    void createPictures();
+    void connectEvents();
+    // Shows the step and chapter on their labels.
+    void showStepAndChapter();
+    // The arrows' shared tail for a new step or chapter: labels, counter back to 1, title,
+    // order and the view of the current mode.
+    void enterChapter();
+
+    Program& app;
+    State& st;
+};
+
+} // namespace lumina

@@ -1,0 +1,45 @@
+// Main window: the study record, the sentence order and the step and chapter arrows.
+#include "app/main.h"
+
+namespace lumina {
+
+void TForm1::BuildOrder(int step, int chapter) {
+    fillOrder(st.sentence, step, chapter, unsigned(app.services.clock->millisecondsOfDay()));
+}
+
+void TForm1::btn_s_upClick() {
+    if (st.testing == 1) return;
+    st.step = st.step + 1 > kCheckStep ? 1 : st.step + 1;
+    st.chapter = 1;
+    enterChapter();
+}
+
+void TForm1::btn_s_downClick() {
+    if (st.testing == 1) return;
+    st.step = st.step - 1 < 1 ? kCheckStep : st.step - 1;
+    st.chapter = 1;
+    enterChapter();
+}
+
+void TForm1::btn_c_upClick() {
+    if (st.testing == 1) return;
+    st.chapter = st.chapter + 1 > 10 ? 1 : st.chapter + 1;
+    enterChapter();
+}
+
+void TForm1::btn_c_downClick() {
+    if (st.testing == 1) return;
+    st.chapter = st.chapter - 1 < 1 ? 10 : st.chapter - 1;
+    enterChapter();
+}
+
+void TForm1::enterChapter() {
+    showStepAndChapter();
+    st.sentence.pos = 1;
+    ShowCounter();
+    ShowTitle();
+    BuildOrder(st.step, st.chapter);
+    RefreshMode();
+}
+
+} // namespace lumina

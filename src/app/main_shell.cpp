@@ -1,0 +1,396 @@
+// Main window: start-up, layout, display routines, splash hand-over, closing.
+#include "app/artwork.h"
+#include "app/main.h"
+#include "app/unit2.h"
+#include "app/unit3.h"
+#include "app/unit4.h"
+#include "app/unit6.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+
+#include <cmath>
+
+namespace lumina {
+
+namespace {
+
+const tk::Color navy = tk::rgb(0, 0, 128);
+const tk::Color maroon = tk::rgb(128, 0, 0);
+const tk::Color white = tk::rgb(255, 255, 255);
+const tk::Color black = tk::rgb(0, 0, 0);
+const tk::Color red = tk::rgb(255, 0, 0);
+const tk::Color yellow = tk::rgb(255, 255, 0);
+
+// The program's UI face, full-width letters, as CP932 bytes.
+const std::string& uiFace() {
+    static const std::string face = tk::sjis("ＭＳ Ｐゴシック");
+    return face;
+}
+
+tk::Font uiFont(int px, bool bold, tk::Color color, int pixelsPerInch) {
+    tk::Font font;
+    font.name = uiFace();
+    font.charset = tk::charset::ShiftJis;
+    font.color = color;
+    font.pixelsPerInch = pixelsPerInch;
+    font.height = -px;
+    font.style.bold = bold;
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(Program& program)
+    : tk::Form(program.services.errors, "Form1"), app(program), st(program.state) {
+    setMainForm(true);
+    setCaption(tk::sjis(" ◆ ルミナ！　ビギナー編"));
+    setFrame(Frame::Dialog, false);
+    setClientSize(800, 600);
+    setTextFont(uiFont(12, false, tk::clWindowText, app.services.pixelsPerInch));
+    setKeyPreview(true);
+    createControls();
+    connectEvents();
+    guardEvent(this, [this] { FormCreate(); });
+}
+
+void TForm1::createControls() {
+    Image1 = new tk::Picture(this, "Image1");
+    Image1->setGeometry(0, 0, 800, 600);
+    Image1->setCanvas(artwork::designBackground());
+
+    const int ppi = app.services.pixelsPerInch;
+    auto arrow = [&](const char* name, int left, const char* caption, tk::Color color) {
+        auto* button = new tk::SpeedButton(this, name);
+        button->setGeometry(left, 34, 25, 25);
+        button->setCaption(tk::sjis(caption));
+        button->setTextFont(uiFont(12, false, color, ppi));
+        return button;
+    };
+    btn_s_up = arrow("btn_s_up", 688, "▲", navy);
+    btn_s_down = arrow("btn_s_down", 712, "▼", navy);
+    btn_c_up = arrow("btn_c_up", 736, "▲", maroon);
+    btn_c_down = arrow("btn_c_down", 760, "▼", maroon);
+
+    createPictures();
+    createLabels();
+
+    Edit1 = new tk::Edit(this, "Edit1");
+    Edit1->setGeometry(131, 240, 537, 29);
+    Edit1->setTextFont(uiFont(22, true, tk::clWindowText, ppi));
+
+    Timer1 = new tk::Timer(this, "Timer1", 2500, true);
+    Timer2 = new tk::Timer(this, "Timer2", 10, true);
+}
+
+void TForm1::createPictures() {
+    auto picture = [&](const char* name, QRect bounds, bool handCursor) {
+        auto* image = new tk::Picture(this, name);
+        image->setGeometry(bounds);
+        if (handCursor) image->setCursor(Qt::PointingHandCursor);
+        return image;
+    };
+    img_left = picture("img_left", {290, 447, 60, 60}, true);
+    img_right = picture("img_right", {451, 447, 60, 60}, true);
+    img_start = picture("img_start", {263, 537, 65, 27}, true);
+    img_giveup = picture("img_giveup", {367, 537, 65, 27}, true);
+    img_repeat = picture("img_repeat", {471, 537, 65, 27}, true);
+    img_check = picture("img_check", {40, 465, 86, 20}, true);
+    img_check->setCanvas(artwork::commandButton("Check", QColor(30, 80, 190)));
+    img_delete = picture("img_delete", {40, 524, 86, 20}, true);
+    img_delete->setCanvas(artwork::commandButton("Delete", QColor(150, 20, 30)));
+    img_setting = picture("img_setting", {673, 465, 86, 20}, true);
+    img_setting->setCanvas(artwork::commandButton("Setting", QColor(30, 80, 190)));
+    img_exit = picture("img_exit", {673, 524, 86, 20}, true);
+    img_exit->setCanvas(artwork::commandButton("Exit", QColor(150, 20, 30)));
+    Img_point = picture("Img_point", {215, 289, 370, 70}, false);
+    Img_point->setCanvas(artwork::pointFrame());
+    img_n1 = picture("img_n1", {299, 305, 30, 30}, false);
+    img_n1->setCanvas(artwork::replayMark(1));
+    img_n2 = picture("img_n2", {384, 305, 30, 30}, false);
+    img_n2->setCanvas(artwork::replayMark(2));
+    img_n3 = picture("img_n3", {470, 305, 30, 30}, false);
+    img_n3->setCanvas(artwork::replayMark(3));
+}
+
+void TForm1::createLabels() {
+    const int ppi = app.services.pixelsPerInch;
+    auto label = [&](const char* name, QPoint at, const char* caption, tk::Font font, bool visible,
+                     tk::Alignment alignment = tk::Alignment::Left) {
+        auto* text = new tk::Label(this, name);
+        text->setTextFont(font);
+        text->setAlignment(alignment);
+        text->setCaption(tk::sjis(caption));
+        text->move(at);
+        text->setVisible(visible);
+        return text;
+    };
+    const tk::Font modeFont = uiFont(13, false, white, ppi);
+    Lbl_gakusyuu = label("Lbl_gakusyuu", {69, 9}, "学習", modeFont, true);
+    Lbl_testgakusyuu = label("Lbl_testgakusyuu", {127, 9}, "テスト学習", modeFont, true);
+    Lbl_test = label("Lbl_test", {218, 9}, "テスト", modeFont, true);
+    Lbl_seiseki = label("Lbl_seiseki", {285, 9}, "成績", modeFont, true);
+    for (tk::Label* mode : {Lbl_gakusyuu, Lbl_testgakusyuu, Lbl_test, Lbl_seiseki})
+        mode->setCursor(Qt::PointingHandCursor);
+    lbl_step = label("lbl_step", {61, 38}, "1", uiFont(16, true, black, ppi), true);
+    lbl_chapter = label("lbl_chapter", {155, 38}, "1", uiFont(16, true, black, ppi), true);
+    lbl_title = label("lbl_title", {195, 39}, "", uiFont(15, true, black, ppi), true);
+
+    tk::Font english = uiFont(24, true, tk::rgb(120, 0, 0), ppi);
+    english.name = tk::sjis("MS Pゴシック");
+    Lbl_eibun = label("Lbl_eibun", {48, 112}, "", english, false, tk::Alignment::Center);
+    Lbl_wabun = label("Lbl_wabun", {48, 88}, "", uiFont(16, true, tk::clWindowText, ppi), false,
+                      tk::Alignment::Center);
+    Lbl_counter = label("Lbl_counter", {350, 458}, "1", uiFont(35, true, white, ppi), true,
+                        tk::Alignment::Center);
+    Img_point->raise();
+    const tk::Font pointFont = uiFont(15, true, tk::clWindowText, ppi);
+    Lbl_point = label("Lbl_point", {232, 312}, "", pointFont, false);
+    lbl_point2 = label("lbl_point2", {232, 334}, "", pointFont, false);
+    Lbl_msg =
+        label("Lbl_msg", {0, 80}, "", uiFont(19, true, red, ppi), false, tk::Alignment::Center);
+    Lbl_seikai = label("Lbl_seikai", {40, 248}, "", uiFont(19, true, red, ppi), false,
+                       tk::Alignment::Center);
+
+    const tk::Font hintFont = uiFont(12, false, white, ppi);
+    lbl_f1 = label("lbl_f1", {271, 472}, "F1", hintFont, true);
+    lbl_f2 = label("lbl_f2", {518, 472}, "F2", hintFont, true);
+    lbl_f3 = label("lbl_f3", {289, 569}, "F3", hintFont, true);
+    lbl_f4 = label("lbl_f4", {393, 569}, "F4", hintFont, true);
+    lbl_f5 = label("lbl_f5", {497, 569}, "F5", hintFont, true);
+    for (tk::Picture* mark : {img_n1, img_n2, img_n3})
+        mark->raise();
+}
+
+void TForm1::connectEvents() {
+    btn_s_up->onClick = [this] { btn_s_upClick(); };
+    btn_s_down->onClick = [this] { btn_s_downClick(); };
+    btn_c_up->onClick = [this] { btn_c_upClick(); };
+    btn_c_down->onClick = [this] { btn_c_downClick(); };
+    Timer2->onTimer = [this] { Timer2Timer(); };
+    onActivate = [this] { FormActivate(); };
+    onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+}
+
+void TForm1::FormCreate() {
+    InitMainWindow();
+    InitState();
+}
+
+void TForm1::InitMainWindow() {
+    SetStandardFont();
+    const QString savePath = app.path("\\savedata\\save.dat");
+    if (tk::files::exists(savePath) && tk::files::isReadOnly(savePath))
+        tk::files::makeWritable(savePath);
+    SetFontSizes();
+    LayoutMainWindow();
+    Lbl_msg->move(0, 80);
+    Lbl_msg->resize(800, Lbl_msg->height());
+
+    struct Source {
+        tk::Bitmap& bitmap;
+        const char* path;
+    };
+    const Source sources[] = {
+        {backgroundBitmap, "\\bmp\\bg.bmp"},
+        {leftFaces.enabled, "\\bmp\\l_button.bmp"},
+        {leftFaces.disabled, "\\bmp\\l_button_cancel.bmp"},
+        {rightFaces.enabled, "\\bmp\\r_button.bmp"},
+        {rightFaces.disabled, "\\bmp\\r_button_cancel.bmp"},
+        {giveupFaces.enabled, "\\bmp\\giveup.bmp"},
+        {giveupFaces.disabled, "\\bmp\\giveup_cancel.bmp"},
+        {startFaces.enabled, "\\bmp\\start.bmp"},
+        {startFaces.disabled, "\\bmp\\start_cancel.bmp"},
+        {repeatFaces.enabled, "\\bmp\\repeat.bmp"},
+        {repeatFaces.disabled, "\\bmp\\repeat_cancel.bmp"},
+    };
+    for (const Source& source : sources)
+        source.bitmap.loadFromFile(app.path(source.path));
+    backgroundBitmap.copyTo(*Image1, QRect(0, 0, 800, 600));
+}
+
+void TForm1::InitState() {
+    Timer1->setEnabled(false);
+    st.mode = kMode_Study;
+    HighlightModeLabel(kMode_Study);
+    st.step = 1;
+    st.chapter = 1;
+    ClearResults(0);
+    st.showWabun = 1;
+    st.showPoint = 1;
+    SetShortcutLabels(0);
+    SetReplayMarks(3);
+    st.sentence.checklist.fill(0);
+    st.sentence.random = 0;
+    if (tk::files::exists(app.path("\\savedata\\save.dat"))) {
+        // Whatever the file held before an error stays; the error itself is not shown.
+        try {
+            LoadState();
+        } catch (const std::exception&) {
+        }
+    }
+    st.sentence.pos = 1;
+    BuildOrder(st.step, st.chapter);
+    if (st.showShortcut == 1) SetShortcutLabels(1);
+    showStepAndChapter();
+    LoadTexts();
+    ShowCounter();
+    ShowStudyMode();
+    st.testing = 0;
+    st.reviewing = 0;
+    st.activeWindow = 0;
+}
+
+void TForm1::showStepAndChapter() {
+    lbl_step->setCaption(st.step == kCheckStep ? std::string("C") : std::to_string(st.step));
+    lbl_chapter->setCaption(std::to_string(st.chapter));
+}
+
+void TForm1::SetStandardFont() {
+    Lbl_eibun->changeFont([](tk::Font& font) {
+        font.color = tk::rgb(120, 0, 0);
+        font.name = tk::sjis("MS Pゴシック");
+        font.charset = tk::charset::ShiftJis;
+        font.style = tk::FontStyle{.bold = true};
+        SetPixelFontSize(font, 24);
+    });
+    Lbl_eibun->resize(800, Lbl_eibun->height());
+}
+
+void TForm1::SetFontSizes() {
+    auto setPixels = [](tk::FontHolder* control, int px) {
+        control->changeFont([px](tk::Font& font) { SetPixelFontSize(font, px); });
+    };
+    for (tk::SpeedButton* arrow : {btn_s_up, btn_s_down, btn_c_up, btn_c_down})
+        setPixels(arrow, 12);
+    for (tk::Label* mode : {Lbl_gakusyuu, Lbl_testgakusyuu, Lbl_test, Lbl_seiseki})
+        setPixels(mode, 13);
+    setPixels(lbl_step, 16);
+    setPixels(lbl_chapter, 16);
+    setPixels(lbl_title, 15);
+    setPixels(Lbl_eibun, 24);
+    setPixels(Lbl_wabun, 16);
+    setPixels(Lbl_point, 15);
+    setPixels(lbl_point2, 15);
+    setPixels(Lbl_seikai, 19);
+    for (tk::Label* hint : {lbl_f1, lbl_f2, lbl_f3, lbl_f4, lbl_f5})
+        setPixels(hint, 12);
+    setPixels(Edit1, 22);
+}
+
+void TForm1::LayoutMainWindow() {
+    setClientSize(800, 600);
+    Image1->setGeometry(0, 0, 800, 600);
+    btn_s_up->setGeometry(688, 34, 25, 25);
+    btn_s_down->setGeometry(712, 34, 25, 25);
+    btn_c_up->setGeometry(736, 34, 25, 25);
+    btn_c_down->setGeometry(760, 34, 25, 25);
+    img_left->setGeometry(290, 447, 60, 60);
+    img_right->setGeometry(451, 447, 60, 60);
+    img_start->setGeometry(263, 537, 65, 27);
+    img_giveup->setGeometry(367, 537, 65, 27);
+    img_repeat->setGeometry(471, 537, 65, 27);
+    img_check->setGeometry(40, 465, 86, 20);
+    img_delete->setGeometry(40, 524, 86, 20);
+    img_setting->setGeometry(673, 465, 86, 20);
+    img_exit->setGeometry(673, 524, 86, 20);
+    Lbl_gakusyuu->move(69, 9);
+    Lbl_testgakusyuu->move(127, 9);
+    Lbl_test->move(218, 9);
+    Lbl_seiseki->move(285, 9);
+    lbl_step->move(61, 38);
+    lbl_chapter->move(155, 38);
+    lbl_title->move(195, 39);
+    Img_point->setGeometry(215, 289, 370, 70);
+    Lbl_point->move(232, 312);
+    lbl_point2->move(232, 334);
+    lbl_f1->move(271, 472);
+    lbl_f2->move(518, 472);
+    lbl_f3->move(289, 569);
+    lbl_f4->move(393, 569);
+    lbl_f5->move(497, 569);
+    img_n1->setGeometry(299, 305, 30, 30);
+    img_n2->setGeometry(384, 305, 30, 30);
+    img_n3->setGeometry(470, 305, 30, 30);
+    Edit1->setGeometry(131, 240, 537, 29);
+}
+
+void TForm1::SetButtons(int left, int right, int start, int giveup, int repeat) {
+    struct Button {
+        int on;
+        tk::Picture* image;
+        ButtonFaces& faces;
+        std::int32_t& flag;
+        QSize area;
+    };
+    const QSize round(60, 60), flat(65, 27);
+    Button buttons[] = {
+        {left, img_left, leftFaces, st.leftEnabled, round},
+        {right, img_right, rightFaces, st.rightEnabled, round},
+        {start, img_start, startFaces, st.startEnabled, flat},
+        {giveup, img_giveup, giveupFaces, st.giveupEnabled, flat},
+        {repeat, img_repeat, repeatFaces, st.repeatEnabled, flat},
+    };
+    for (Button& button : buttons) {
+        const tk::Bitmap& face = button.on != 0 ? button.faces.enabled : button.faces.disabled;
+        face.copyTo(*button.image, QRect(QPoint(0, 0), button.area));
+        button.flag = button.on != 0 ? 1 : 0;
+    }
+}
+
+void TForm1::SetReplayMarks(int n) {
+    if (n < 0 || n > 3) return;
+    img_n1->setVisible(n < 1);
+    img_n2->setVisible(n < 2);
+    img_n3->setVisible(n < 3);
+}
+
+void TForm1::SetShortcutLabels(std::uint8_t show) {
+    st.showShortcut = show;
+    if (show > 1) return;
+    for (tk::Label* hint : {lbl_f1, lbl_f2, lbl_f3, lbl_f4, lbl_f5})
+        hint->setVisible(show == 1);
+}
+
+void TForm1::HighlightModeLabel(int m) {
+    const std::pair<int, tk::Label*> labels[] = {
+        {kMode_Study, Lbl_gakusyuu},
+        {kMode_TestStudy, Lbl_testgakusyuu},
+        {kMode_Test, Lbl_test},
+        {kMode_Results, Lbl_seiseki},
+    };
+    for (const auto& [mode, label] : labels)
+        label->changeFont([m, mode](tk::Font& font) { font.color = m == mode ? yellow : white; });
+}
+
+void TForm1::ShowCounter() {
+    Lbl_counter->setCaption(std::to_string(st.sentence.pos));
+    Lbl_counter->resize(99, Lbl_counter->height());
+    Lbl_counter->move(int((800 - 99) / 2.0), int((60 - Lbl_counter->height()) / 2.0 + 447));
+}
+
+void TForm1::FormActivate() {
+    tk::Form* const windows[] = {nullptr,         nullptr, app.Form2.get(), app.Form3.get(),
+                                 app.Form4.get(), nullptr, app.Form6.get()};
+    const int active = st.activeWindow;
+    if (active < 0 || active > 6 || !windows[active]) return;
+    tk::Form* window = windows[active];
+    if (window->isVisible()) window->giveFocus();
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    SaveState();
+    backgroundBitmap = {};
+    for (ButtonFaces* faces : {&leftFaces, &rightFaces, &startFaces, &giveupFaces, &repeatFaces})
+        *faces = {};
+    canClose = true;
+}
+
+void TForm1::Timer2Timer() {
+    app.Form6->show();
+    app.Form6->giveFocus();
+    st.activeWindow = 6;
+    app.Form6->Timer1->setEnabled(true);
+    Timer2->setEnabled(false);
+}
+
+} // namespace lumina

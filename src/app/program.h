@@ -1,0 +1,49 @@
+// One running program: its state, the services it uses, and its five windows, created
+// in the program's order. Each test builds a fresh one.
+#pragma once
+
+#include "app/state.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/sound.h"
+
+#include <QString>
+#include <memory>
+#include <string_view>
+
+namespace lumina {
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm6;
+
+struct Services {
+    QString baseDir; // the current directory at start
+    tk::SoundPlayer* sound = nullptr;
+    tk::Clock* clock = nullptr;
+    tk::ErrorReporter* errors = nullptr;
+    int pixelsPerInch = 96; // the screen's logical resolution
+};
+
+class Program {
+public:
+    explicit Program(const Services& services);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The base folder joined with a fixed relative path such as "\savedata\save.dat".
+    QString path(std::string_view relative) const;
+
+    Services services;
+    State state;
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TForm3> Form3;
+    std::unique_ptr<TForm4> Form4;
+    std::unique_ptr<TForm6> Form6;
+};
+
+} // namespace lumina

@@ -1,0 +1,26 @@
+// Splash window.
+#include "app/unit6.h"
+
+#include "app/artwork.h"
+
+namespace lumina {
+
+TForm6::TForm6(Program& program) : tk::Form(program.services.errors, "Form6") {
+    setFrame(Frame::None, true);
+    Image1 = new tk::Picture(this, "Image1");
+    Image1->setGeometry(0, 0, 476, 359);
+    Image1->setCanvas(artwork::splash());
+    Timer1 = new tk::Timer(this, "Timer1", 4000, false);
+    Timer1->onTimer = [this] { Timer1Timer(); };
+    guardEvent(this, [this] { FormCreate(); });
+}
+
+void TForm6::FormCreate() {
+    setClientSize(476, 359);
+}
+
+void TForm6::Timer1Timer() {
+    close();
+}
+
+} // namespace lumina

@@ -1,0 +1,23 @@
+// Splash window.
+#pragma once
+
+#include "app/program.h"
+#include "platform/form.h"
+#include "platform/picture.h"
+#include "platform/timer.h"
+
+namespace lumina {
+
+class TForm6 : public tk::Form {
+    Q_OBJECT
+public:
+    explicit TForm6(Program& program);
+
+    tk::Picture* Image1;
+    tk::Timer* Timer1;
+
+    void FormCreate();
+    void Timer1Timer();
+};
+
+} // namespace lumina

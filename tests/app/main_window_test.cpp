@@ -1,0 +1,246 @@
+// The main window at start-up: its controls, the splash, the focus hand-over, the arrows
+// and the failures a user can meet.
+#include "app/unit2.h"
+#include "app/unit3.h"
+#include "app/unit4.h"
+#include "app/unit6.h"
+#include "platform/codec.h"
+#include "support/fixture.h"
+
+#include <QTest>
+
+using namespace lumina;
+using namespace testing_support;
+
+namespace {
+
+class MainWindow : public ProgramTest {};
+
+struct ControlRow {
+    const char* name;
+    QRect bounds; // empty width/height: not checked
+    bool visible;
+    int pixels;    // 0: not a text control
+    QColor colour; // invalid: not checked
+};
+
+} // namespace
+
+TEST_F(MainWindow, ControlsAtCreationStandWhereTheLayoutPutsThem) {
+    start();
+    const QColor white(255, 255, 255), yellow(255, 255, 0), black(0, 0, 0), red(255, 0, 0);
+    const ControlRow rows[] = {
+        {"Image1", {0, 0, 800, 600}, true, 0, {}},
+        {"btn_s_up", {688, 34, 25, 25}, true, 12, QColor(0, 0, 128)},
+        {"btn_s_down", {712, 34, 25, 25}, true, 12, QColor(0, 0, 128)},
+        {"btn_c_up", {736, 34, 25, 25}, true, 12, QColor(128, 0, 0)},
+        {"btn_c_down", {760, 34, 25, 25}, true, 12, QColor(128, 0, 0)},
+        {"img_left", {290, 447, 60, 60}, true, 0, {}},
+        {"img_right", {451, 447, 60, 60}, true, 0, {}},
+        {"img_start", {263, 537, 65, 27}, true, 0, {}},
+        {"img_giveup", {367, 537, 65, 27}, true, 0, {}},
+        {"img_repeat", {471, 537, 65, 27}, true, 0, {}},
+        {"img_check", {40, 465, 86, 20}, true, 0, {}},
+        {"img_delete", {40, 524, 86, 20}, true, 0, {}},
+        {"img_setting", {673, 465, 86, 20}, true, 0, {}},
+        {"img_exit", {673, 524, 86, 20}, true, 0, {}},
+        {"Lbl_gakusyuu", {69, 9, 0, 0}, true, 13, yellow},
+        {"Lbl_testgakusyuu", {127, 9, 0, 0}, true, 13, white},
+        {"Lbl_test", {218, 9, 0, 0}, true, 13, white},
+        {"Lbl_seiseki", {285, 9, 0, 0}, true, 13, white},
+        {"lbl_step", {61, 38, 0, 0}, true, 16, black},
+        {"lbl_chapter", {155, 38, 0, 0}, true, 16, black},
+        {"lbl_title", {195, 39, 0, 0}, true, 15, black},
+        {"Lbl_eibun", {0, 210, 800, 30}, true, 24, QColor(120, 0, 0)},
+        {"Lbl_wabun", {0, 146, 800, 30}, true, 16, {}},
+        {"Lbl_counter", {350, 0, 99, 0}, true, 35, white},
+        {"Img_point", {215, 289, 370, 70}, true, 0, {}},
+        {"Lbl_point", {232, 312, 0, 0}, true, 15, {}},
+        {"lbl_point2", {232, 334, 0, 0}, true, 15, {}},
+        {"Lbl_msg", {0, 80, 800, 0}, false, 19, red},
+        {"Lbl_seikai", {40, 248, 0, 0}, false, 19, red},
+        {"lbl_f1", {271, 472, 0, 0}, false, 12, white},
+        {"lbl_f5", {497, 569, 0, 0}, false, 12, white},
+        {"img_n1", {299, 305, 30, 30}, false, 0, {}},
+        {"img_n2", {384, 305, 30, 30}, false, 0, {}},
+        {"img_n3", {470, 305, 30, 30}, false, 0, {}},
+        {"Edit1", {131, 240, 537, 29}, false, 21, {}},
+    };
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* widget = form().findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->x(), row.bounds.x());
+        if (row.bounds.y() != 0 || row.bounds.height() != 0) EXPECT_EQ(widget->y(), row.bounds.y());
+        if (row.bounds.width() != 0) EXPECT_EQ(widget->width(), row.bounds.width());
+        if (row.bounds.height() != 0) EXPECT_EQ(widget->height(), row.bounds.height());
+        auto* picture = qobject_cast<tk::Picture*>(widget);
+        EXPECT_EQ(picture ? picture->isShown() : !widget->isHidden(), row.visible);
+        if (auto* holder = dynamic_cast<tk::FontHolder*>(widget); holder && row.pixels != 0) {
+            EXPECT_EQ(holder->textFont().toQFont().pixelSize(), row.pixels);
+            if (row.colour.isValid()) EXPECT_EQ(tk::toQColor(holder->textFont().color), row.colour);
+        }
+    }
+    EXPECT_EQ(form().caption(), tk::sjis(" ◆ ルミナ！　ビギナー編"));
+    EXPECT_EQ(form().size(), QSize(800, 600));
+    // Edit1 asks for 22 pixels: 16.5 points round to the even 16, which is 21 pixels.
+    EXPECT_EQ(form().Edit1->textFont().size(), 16);
+}
+
+TEST_F(MainWindow, StartsInStudyModeAtTheFirstSentence) {
+    start();
+    EXPECT_EQ(state().mode, kMode_Study);
+    EXPECT_EQ(form().lbl_step->caption(), "1");
+    EXPECT_EQ(form().lbl_chapter->caption(), "1");
+    EXPECT_EQ(form().lbl_title->caption(), "Title1");
+    EXPECT_EQ(form().Lbl_counter->caption(), "1");
+    EXPECT_EQ(form().Lbl_counter->y(), (60 - form().Lbl_counter->height()) / 2 + 447);
+    EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
+    EXPECT_EQ(form().Lbl_wabun->caption(), tk::sjis("和訳1"));
+    EXPECT_EQ(form().Lbl_point->caption(), tk::sjis("要点1A"));
+    EXPECT_EQ(form().lbl_point2->caption(), tk::sjis("要点1B"));
+    const int flags[] = {state().leftEnabled, state().rightEnabled, state().startEnabled,
+                         state().giveupEnabled, state().repeatEnabled};
+    EXPECT_EQ(std::vector<int>(std::begin(flags), std::end(flags)),
+              (std::vector<int>{1, 1, 1, 0, 1}));
+    EXPECT_EQ(faceColour(form().img_left), kEnabledFace);
+    EXPECT_EQ(faceColour(form().img_giveup), kDisabledFace);
+    EXPECT_FALSE(form().Timer1->enabled());
+    EXPECT_TRUE(errors.reports.isEmpty());
+    EXPECT_TRUE(sound.played.isEmpty()); // no voice at start
+}
+
+TEST_F(MainWindow, SecondaryWindowsExistHiddenWithTheirFramesAndSizes) {
+    start();
+    EXPECT_TRUE(program->Form2->isHidden());
+    EXPECT_EQ(program->Form2->size(), QSize(330, 110));
+    EXPECT_TRUE(program->Form2->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(program->Form3->isHidden());
+    EXPECT_EQ(program->Form3->size(), QSize(690, 348));
+    EXPECT_EQ(program->Form3->caption(), tk::sjis(" ◆ 成績"));
+    EXPECT_TRUE(program->Form4->isHidden());
+    EXPECT_EQ(program->Form4->size(), QSize(397, 463));
+    EXPECT_EQ(program->Form4->caption(), tk::sjis(" ◆ Setting"));
+    EXPECT_TRUE(program->Form6->isHidden());
+    EXPECT_EQ(program->Form6->size(), QSize(476, 359));
+}
+
+TEST_F(MainWindow, SplashShowsAfterTheFirstTickAndClosesAfterFourSeconds) {
+    start();
+    form().show();
+    TForm6& splash = *program->Form6;
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isVisible(), 2000);
+    EXPECT_EQ(state().activeWindow, 6);
+    EXPECT_FALSE(form().Timer2->enabled());
+    EXPECT_TRUE(splash.Timer1->enabled());
+    EXPECT_EQ(splash.Timer1->interval(), 4000);
+    splash.Timer1Timer();
+    EXPECT_FALSE(splash.isVisible());
+}
+
+TEST_F(MainWindow, ActivationHandsTheFocusToTheOpenSecondaryWindow) {
+    start();
+    form().show();
+    form().Timer2->setEnabled(false);
+    program->Form4->show();
+    state().activeWindow = 4;
+    form().giveFocus();
+    form().FormActivate();
+    QTRY_VERIFY(program->Form4->isActiveWindow());
+
+    // A window that is no longer open takes nothing.
+    program->Form4->hide();
+    form().giveFocus();
+    form().FormActivate();
+    QTRY_VERIFY(form().isActiveWindow());
+}
+
+TEST_F(MainWindow, ArrowsWrapAroundAndPutTheCounterBackToOne) {
+    start();
+    TForm1& f = form();
+    state().sentence.pos = 4;
+    f.btn_s_downClick();
+    EXPECT_EQ(f.lbl_step->caption(), "C");
+    EXPECT_EQ(f.lbl_chapter->caption(), "1");
+    EXPECT_EQ(f.lbl_title->caption(), "Check Sentence");
+    EXPECT_EQ(f.Lbl_counter->caption(), "1");
+    EXPECT_EQ(f.Lbl_eibun->caption(), "no sentence");
+    f.btn_s_upClick();
+    EXPECT_EQ(state().step, 1);
+    f.btn_c_downClick();
+    EXPECT_EQ(state().chapter, 10);
+    EXPECT_EQ(f.lbl_title->caption(), "Title10");
+    EXPECT_EQ(f.Lbl_eibun->caption(), fixtureEnglish(91));
+    f.btn_c_upClick();
+    EXPECT_EQ(state().chapter, 1);
+    f.btn_s_upClick();
+    f.btn_c_upClick();
+    f.btn_c_upClick();
+    EXPECT_EQ(f.lbl_title->caption(), "Title13");
+    EXPECT_EQ(state().sentence.order[1], 121);
+}
+
+TEST_F(MainWindow, ArrowsDoNothingWhileATestRuns) {
+    start();
+    state().testing = 1;
+    state().sentence.pos = 5;
+    for (tk::SpeedButton* arrow :
+         {form().btn_s_up, form().btn_s_down, form().btn_c_up, form().btn_c_down})
+        QTest::mouseClick(arrow, Qt::LeftButton);
+    EXPECT_EQ(state().step, 1);
+    EXPECT_EQ(state().chapter, 1);
+    EXPECT_EQ(state().sentence.pos, 5);
+}
+
+TEST_F(MainWindow, ArrowsInResultsModeChangeThePlaceButRebuildNoView) {
+    start();
+    state().mode = kMode_Results;
+    QTest::mouseClick(form().btn_c_up, Qt::LeftButton);
+    EXPECT_EQ(state().chapter, 2);
+    EXPECT_EQ(form().lbl_title->caption(), "Title2");
+    EXPECT_EQ(state().sentence.order[1], 11);
+    EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
+}
+
+TEST_F(MainWindow, MissingLessonFilesGiveEmptyTextsAndNoError) {
+    data.removeFile("text/c1.txt");
+    data.writeFile("text/c2.txt", "Step1 Ch02 Short\r\nNo.11\r\n");
+    start();
+    EXPECT_EQ(form().Lbl_eibun->caption(), "");
+    EXPECT_EQ(form().lbl_title->caption(), "");
+    form().btn_c_upClick();
+    EXPECT_EQ(form().lbl_title->caption(), "Short");
+    EXPECT_EQ(form().Lbl_eibun->caption(), "");
+    EXPECT_TRUE(errors.reports.isEmpty());
+}
+
+TEST_F(MainWindow, UnreadableLessonFileIsReportedAndTheProgramGoesOn) {
+    // A file that opens but fails every read, whoever runs the test.
+    data.removeFile("text/c3.txt");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", data.file("text/c3.txt")));
+    start();
+    ASSERT_EQ(errors.reports.size(), 1);
+    EXPECT_TRUE(errors.reports[0].contains("c3.txt")) << errors.reports[0].toStdString();
+    // The tables keep what was read before the failure.
+    EXPECT_EQ(form().Memo.chapter.size(), 2u);
+    EXPECT_EQ(form().GetSentenceText(1, 20), fixtureEnglish(20));
+}
+
+TEST_F(MainWindow, MissingBitmapIsReportedAndStartUpStopsThere) {
+    data.removeFile("bmp/start_cancel.bmp");
+    start();
+    ASSERT_EQ(errors.reports.size(), 1);
+    EXPECT_TRUE(errors.reports[0].contains("start_cancel.bmp")) << errors.reports[0].toStdString();
+    EXPECT_TRUE(errors.reports[0].contains(tk::systemReason(ENOENT)));
+    // The rest of the start-up was skipped: no texts were read, no sentence is shown.
+    EXPECT_TRUE(form().Memo.sentence.empty());
+    EXPECT_TRUE(form().Lbl_eibun->isHidden());
+}
+
+TEST_F(MainWindow, PixelSizesFollowTheScreenResolution) {
+    pixelsPerInch = 120;
+    start();
+    // 24 px at 120 ppi: 14 points, 23 pixels.
+    EXPECT_EQ(form().Lbl_eibun->textFont().size(), 14);
+    EXPECT_EQ(form().Lbl_eibun->textFont().toQFont().pixelSize(), 23);
+}

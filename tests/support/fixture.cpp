@@ -1,0 +1,90 @@
+#include "support/fixture.h"
+
+#include "platform/codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace testing_support {
+
+std::string fixtureEnglish(int number) {
+    return "Sentence " + std::to_string(number) + ".";
+}
+
+std::string fixtureLessonFile(int fileNumber) {
+    const int step = (fileNumber - 1) / 10 + 1;
+    const int chapter = (fileNumber - 1) % 10 + 1;
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "Step%d Ch%02d", step, chapter);
+    std::string text = std::string(prefix) + " Title" + std::to_string(fileNumber) + "\r\n";
+    for (int i = 1; i <= 10; ++i) {
+        const int n = (fileNumber - 1) * 10 + i;
+        const std::string number = std::to_string(n);
+        text += "No." + number + "\r\n";
+        text += tk::sjis("和訳") + number + "\r\n";
+        text += fixtureEnglish(n) + "\r\n";
+        text += tk::sjis("要点") + number + "A\r\n";
+        text += tk::sjis("要点") + number + "B\r\n";
+    }
+    return text;
+}
+
+DataFolder::DataFolder() {
+    QDir(dir_.path()).mkpath(QStringLiteral("savedata"));
+    writeLessonFiles();
+    writeBitmaps();
+}
+
+void DataFolder::writeFile(const QString& relative, const QByteArray& bytes) const {
+    const QString target = file(relative);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write fixture file");
+}
+
+void DataFolder::removeFile(const QString& relative) const {
+    QFile::remove(file(relative));
+}
+
+void DataFolder::writeLessonFiles() const {
+    for (int n = 1; n <= 50; ++n)
+        writeFile(QStringLiteral("text/c%1.txt").arg(n),
+                  QByteArray::fromStdString(fixtureLessonFile(n)));
+}
+
+void DataFolder::writeBitmaps() const {
+    auto bitmap = [&](const char* name, QSize size, QColor colour) {
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(colour);
+        QDir().mkpath(file(QStringLiteral("bmp")));
+        image.save(file(QStringLiteral("bmp/") + QLatin1String(name)), "BMP");
+    };
+    bitmap("bg.bmp", {800, 600}, QColor(250, 244, 225));
+    for (const char* base : {"l_button", "r_button"}) {
+        bitmap((std::string(base) + ".bmp").c_str(), {60, 60}, kEnabledFace);
+        bitmap((std::string(base) + "_cancel.bmp").c_str(), {60, 60}, kDisabledFace);
+    }
+    for (const char* base : {"start", "giveup", "repeat"}) {
+        bitmap((std::string(base) + ".bmp").c_str(), {65, 27}, kEnabledFace);
+        bitmap((std::string(base) + "_cancel.bmp").c_str(), {65, 27}, kDisabledFace);
+    }
+}
+
+void ProgramTest::start() {
+    lumina::Services services;
+    services.baseDir = data.path();
+    services.sound = &sound;
+    services.clock = &clock;
+    services.errors = &errors;
+    services.pixelsPerInch = pixelsPerInch;
+    program = std::make_unique<lumina::Program>(services);
+}
+
+QColor faceColour(tk::Picture* picture) {
+    const QImage& canvas = picture->canvas();
+    return canvas.pixelColor(canvas.width() / 2, canvas.height() / 2);
+}
+
+} // namespace testing_support

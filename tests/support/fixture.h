@@ -1,0 +1,57 @@
+// A data folder written to a temporary directory, and a program started on it.
+#pragma once
+
+#include "app/main.h"
+#include "app/program.h"
+#include "support/doubles.h"
+
+#include <QColor>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+// Colours of the fixture's button faces, to tell which face a button shows.
+inline const QColor kEnabledFace(0, 200, 0);
+inline const QColor kDisabledFace(128, 128, 128);
+
+// The fixture course: English "Sentence <n>.", translation "和訳<n>", points "要点<n>A" and
+// "要点<n>B", title line "StepS ChCC Title<N>" (file number N), all in CP932.
+std::string fixtureEnglish(int number);
+std::string fixtureLessonFile(int fileNumber); // CP932 bytes, CR LF line ends
+
+class DataFolder {
+public:
+    DataFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& relative) const { return dir_.filePath(relative); }
+    void writeFile(const QString& relative, const QByteArray& bytes) const;
+    void removeFile(const QString& relative) const;
+    void writeLessonFiles() const;
+    void writeBitmaps() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    // Starts the program on the data folder as it is now.
+    void start();
+    lumina::TForm1& form() { return *program->Form1; }
+    lumina::State& state() { return program->state; }
+
+    DataFolder data;
+    SoundRecorder sound;
+    FixedClock clock;
+    ErrorRecorder errors;
+    int pixelsPerInch = 96;
+    std::unique_ptr<lumina::Program> program;
+};
+
+// The colour at the middle of a picture's canvas.
+QColor faceColour(tk::Picture* picture);
+
+} // namespace testing_support
