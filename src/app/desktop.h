@@ -1,0 +1,30 @@
+// The program as it runs on the desktop: the real sound, clock and error box, the base
+// folder taken from the current directory, the screen's resolution.
+#pragma once
+
+#include "app/program.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/sound.h"
+
+#include <memory>
+
+namespace lumina {
+
+class DesktopProgram {
+public:
+    // Needs a QApplication. Creates the five windows; the main window is not shown yet.
+    explicit DesktopProgram(const QString& baseDir);
+    ~DesktopProgram();
+    // Shows the main window in the middle of the screen.
+    void showMainWindow();
+    Program& program() { return *program_; }
+
+private:
+    std::unique_ptr<tk::SoundPlayer> sound_;
+    tk::SystemClock clock_;
+    tk::MessageBoxReporter errors_;
+    std::unique_ptr<Program> program_;
+};
+
+} // namespace lumina
