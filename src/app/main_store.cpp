@@ -1,31 +1,112 @@
 // Main window: the save file and the results store.
+//
+// Both files are replaced whole (a temporary file beside them, flushed, then renamed over
+// them), so that a failed save, a crash or a power cut leaves the previous file in place
+// and costs at most the change being saved.
 #include "app/main.h"
+#include "app/record.h"
+#include "platform/componentstream.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace lumina {
 
-// Placeholder until the save file lands: every save and load fails loudly.
+namespace {
+
+const char* const kSavePath = "\\savedata\\save.dat";
+const char* const kFontPath = "\\savedata\\fs.dat";
+
+std::string_view bytesOf(const QByteArray& data) {
+    return std::string_view(data.constData(), std::size_t(data.size()));
+}
+
+// The stored properties of a label, those at their defaults left out as the toolkit left
+// them out.
+tk::LabelProperties storedProperties(const tk::Label& label) {
+    tk::LabelProperties stored;
+    stored.left = label.x();
+    stored.top = label.y();
+    stored.width = label.width();
+    stored.height = label.height();
+    if (label.alignment() != tk::Alignment::Left) stored.alignment = label.alignment();
+    if (!label.autoSize()) stored.autoSize = false;
+    if (!label.caption().empty()) stored.caption = label.caption();
+    const tk::Font& font = label.textFont();
+    stored.fontCharset = font.charset;
+    stored.fontColor = font.color;
+    stored.fontHeight = font.height;
+    stored.fontName = font.name;
+    stored.fontStyle = font.style;
+    if (font.pitch != tk::Pitch::Default) stored.fontPitch = font.pitch;
+    stored.parentFont = false;
+    stored.transparent = label.transparent();
+    if (label.isHidden()) stored.visible = false;
+    return stored;
+}
+
+// Applies the properties a stream holds to the live label; the others stay as they are.
+void applyProperties(tk::Label& label, const tk::LabelProperties& stored) {
+    label.move(stored.left.value_or(label.x()), stored.top.value_or(label.y()));
+    label.resize(stored.width.value_or(label.width()), stored.height.value_or(label.height()));
+    if (stored.alignment) label.setAlignment(*stored.alignment);
+    if (stored.autoSize) label.setAutoSize(*stored.autoSize);
+    if (stored.caption) label.setCaption(*stored.caption);
+    label.changeFont([&stored](tk::Font& font) {
+        font.charset = stored.fontCharset.value_or(font.charset);
+        font.color = stored.fontColor.value_or(font.color);
+        font.height = stored.fontHeight.value_or(font.height);
+        font.name = stored.fontName.value_or(font.name);
+        font.style = stored.fontStyle.value_or(font.style);
+        font.pitch = stored.fontPitch.value_or(font.pitch);
+    });
+    // A label that takes its parent's font shows the window's font.
+    if (stored.parentFont.value_or(false)) {
+        if (const auto* parent = dynamic_cast<const tk::FontHolder*>(label.parentWidget()))
+            label.setTextFont(parent->textFont());
+    }
+    if (stored.transparent) label.setTransparent(*stored.transparent);
+    if (stored.visible) label.setVisible(*stored.visible);
+}
+
+} // namespace
+
 void TForm1::SaveState() {
-    throw tk::Error(QStringLiteral("save file not built yet"));
+    copyIntoRecord(st);
+    const std::string record = encodeRecord(st.saveData);
+    tk::files::replaceAtomically(app.path(kSavePath), QByteArray::fromStdString(record));
+    const std::string stream =
+        tk::writeLabelStream("TLabel", "Lbl_eibun", storedProperties(*Lbl_eibun));
+    tk::files::replaceAtomically(app.path(kFontPath), QByteArray::fromStdString(stream));
 }
 
 void TForm1::LoadState() {
-    throw tk::Error(QStringLiteral("save file not built yet"));
+    const QString savePath = app.path(kSavePath);
+    const QByteArray file = tk::files::readAll(savePath);
+    if (!readRecordPrefix(st.saveData, bytesOf(file)))
+        tk::throwFileError(QStringLiteral("ファイルを最後まで読み込むことが"), savePath, 0);
+    copyOutOfRecord(st);
+
+    const QString fontPath = app.path(kFontPath);
+    const QByteArray stream = tk::files::readAll(fontPath);
+    tk::LabelProperties stored;
+    try {
+        stored = tk::readLabelStream(bytesOf(stream));
+    } catch (const tk::Error& damage) {
+        throw tk::Error(QStringLiteral("ファイルを読み込むことができませんでした。\n%1\n%2")
+                            .arg(fontPath, damage.message()));
+    }
+    applyProperties(*Lbl_eibun, stored);
+}
+
+void TForm1::SaveTestResult() {
+    const QDate today = app.services.clock->today();
+    storeResult(st.saveData, resultEntry(st.step, st.chapter), st.score,
+                dateText(today.month(), today.day()));
+    SaveState();
 }
 
 void TForm1::ClearResults(unsigned k) {
-    auto clearEntry = [this](int entry) {
-        for (int t = 0; t < kTries; ++t) {
-            st.saveData.scores[t][entry] = -1;
-            st.saveData.dates[t][entry].length = 0;
-        }
-    };
-    if (k == 0) {
-        for (int entry = 0; entry < kLessonFiles; ++entry)
-            clearEntry(entry);
-    } else if (k <= unsigned(kLessonFiles)) {
-        clearEntry(int(k) - 1);
-    }
+    clearResults(st.saveData, k);
 }
 
 } // namespace lumina

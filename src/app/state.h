@@ -67,6 +67,9 @@ struct SaveData {
     std::int32_t step = 0;
     std::int32_t chapter = 0;
     std::uint8_t random = 0;
+    // Bytes of the file the program never reads; kept so that a save writes back what a
+    // load found there.
+    std::array<std::uint8_t, 3> reserved{};
     std::array<std::int32_t, 10> order{};
     std::array<std::int32_t, kChecklistSlots> checklist{};
     // scores[t-1][e]: try t (1..10) of entry e (0..49); -1 = no score.
@@ -75,6 +78,7 @@ struct SaveData {
     std::uint8_t showWabun = 0;
     std::uint8_t showPoint = 0;
     std::uint8_t showShortcut = 0;
+    std::uint8_t reservedLast = 0;
     bool operator==(const SaveData&) const = default;
 };
 
