@@ -108,6 +108,8 @@ public:
     void btn_s_downClick();
     void btn_c_upClick();
     void btn_c_downClick();
+    void img_checkClick();
+    void img_deleteClick();
 
     // Modes and views.
     void RefreshMode();
@@ -121,6 +123,33 @@ public:
     void ShowJudgement();
     void ShowMessageLine(int kind);
     void CentreAnswerBox();
+    void Lbl_gakusyuuMouseDown(tk::Label* sender, tk::MouseButton button);
+    void Lbl_gakusyuuClick(tk::Label* sender);
+    void Lbl_gakusyuuMouseUp(tk::Label* sender, tk::MouseButton button);
+
+    // Control buttons and shortcuts.
+    void img_leftMouseDown(tk::Picture* sender, tk::MouseButton button);
+    void img_leftMouseUp(tk::Picture* sender, tk::MouseButton button);
+    void img_rightClick();
+    void FormKeyDown(int key);
+    void GoNext();
+    void GoPrev();
+    void StudyStart();
+    void TestStudyStart();
+
+    // The test-study answer check.
+    void Edit1KeyPress(char& key);
+    void CheckAnswer();
+    void Timer1Timer();
+
+    // The test and its review.
+    void TestStart();
+    void TakeAnswer();
+    int CountScore() const;
+    void StartReview();
+
+    // The exit command.
+    void img_exitClick();
 
     // Save file and results store.
     void SaveState();
@@ -138,6 +167,11 @@ private:
     // The arrows' shared tail for a new step or chapter: labels, counter back to 1, title,
     // order and the view of the current mode.
     void enterChapter();
+    // Moves the position by one with wrap-around and shows it as the mode wants.
+    void moveBy(int delta);
+    // Drops a pending advance after "Very Good !": whatever moved the place or rebuilt the
+    // view makes it stale.
+    void cancelPendingAdvance();
 
     Program& app;
     State& st;

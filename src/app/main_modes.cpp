@@ -1,5 +1,6 @@
 // Main window: the modes and their views.
 #include "app/main.h"
+#include "app/unit2.h"
 #include "platform/codec.h"
 
 namespace lumina {
@@ -21,6 +22,7 @@ void TForm1::RefreshMode() {
 }
 
 void TForm1::ShowStudyMode() {
+    cancelPendingAdvance();
     Edit1->setVisible(false);
     ShowTitle();
     const int n = st.sentence.current();
@@ -37,6 +39,7 @@ void TForm1::ShowStudyMode() {
 }
 
 void TForm1::ShowTestStudyMode() {
+    cancelPendingAdvance();
     Edit1->setText(std::string());
     CentreAnswerBox();
     Edit1->setVisible(true);
@@ -51,6 +54,7 @@ void TForm1::ShowTestStudyMode() {
 }
 
 void TForm1::ShowTestMode() {
+    cancelPendingAdvance();
     if (st.reviewing == 0) {
         CentreAnswerBox();
         Edit1->setVisible(true);
@@ -165,6 +169,251 @@ void TForm1::ShowMessageLine(int kind) {
 void TForm1::CentreAnswerBox() {
     Edit1->move(Edit1->x(), int(62 + (347 - Edit1->height()) / 2.0));
     Edit1->move(int((800 - Edit1->width()) / 2.0), Edit1->y());
+}
+
+void TForm1::Lbl_gakusyuuMouseDown(tk::Label* sender, tk::MouseButton) {
+    if (st.testing == 1) {
+        app.Form2->ShowDialog(7);
+        return;
+    }
+    sender->changeFont([](tk::Font& font) { font.color = tk::rgb(150, 150, 150); });
+}
+
+void TForm1::Lbl_gakusyuuClick(tk::Label* sender) {
+    if (st.testing == 1) return;
+    const int oldMode = st.mode;
+    if (sender == Lbl_gakusyuu)
+        st.mode = kMode_Study;
+    else if (sender == Lbl_testgakusyuu)
+        st.mode = kMode_TestStudy;
+    else if (sender == Lbl_test)
+        st.mode = kMode_Test;
+    if (st.mode != oldMode) RefreshMode();
+}
+
+void TForm1::Lbl_gakusyuuMouseUp(tk::Label*, tk::MouseButton) {
+    HighlightModeLabel(st.mode);
+}
+
+void TForm1::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button) {
+    if (button == tk::MouseButton::Right) return;
+    const std::pair<tk::Picture*, std::int32_t> flags[] = {
+        {img_left, st.leftEnabled},     {img_right, st.rightEnabled},
+        {img_start, st.startEnabled},   {img_giveup, st.giveupEnabled},
+        {img_repeat, st.repeatEnabled},
+    };
+    for (const auto& [image, enabled] : flags) {
+        if (image == sender && enabled == 0) return;
+    }
+    sender->setVisible(false);
+    if (sender == img_left) {
+        GoPrev();
+    } else if (sender == img_right) {
+        GoNext();
+    } else if (sender == img_start) {
+        if (st.mode == kMode_Study)
+            StudyStart();
+        else if (st.mode == kMode_TestStudy)
+            TestStudyStart();
+        else if (st.mode == kMode_Test)
+            TestStart();
+    } else if (sender == img_giveup) {
+        if (st.mode == kMode_TestStudy) {
+            const int n = st.sentence.current();
+            ShowEibun(n);
+            ShowWabun(n);
+            ShowPoint(n);
+        } else if (st.mode == kMode_Test && st.testing == 1 && st.sentence.pos <= 10) {
+            // Past the tenth answer no position awaits one: nothing is appended or taken.
+            Edit1->setText(Edit1->text() + ".");
+            TakeAnswer();
+        }
+    } else if (sender == img_repeat) {
+        PlayVoice();
+    }
+}
+
+void TForm1::img_leftMouseUp(tk::Picture* sender, tk::MouseButton button) {
+    if (button != tk::MouseButton::Right) sender->setVisible(true);
+}
+
+void TForm1::img_rightClick() {}
+
+void TForm1::FormKeyDown(int key) {
+    tk::Picture* pressed = nullptr;
+    switch (key) {
+    case tk::vk::F1:
+        pressed = img_left;
+        break;
+    case tk::vk::F2:
+        pressed = img_right;
+        break;
+    case tk::vk::F3:
+        pressed = img_start;
+        break;
+    case tk::vk::F4:
+        pressed = img_giveup;
+        break;
+    case tk::vk::F5:
+        pressed = img_repeat;
+        break;
+    case tk::vk::Return:
+        if (st.mode == kMode_Study) pressed = img_repeat;
+        break;
+    default:
+        break;
+    }
+    if (!pressed) return;
+    img_leftMouseDown(pressed, tk::MouseButton::Left);
+    img_leftMouseUp(pressed, tk::MouseButton::Left);
+}
+
+void TForm1::GoNext() {
+    moveBy(1);
+}
+
+void TForm1::GoPrev() {
+    moveBy(-1);
+}
+
+void TForm1::moveBy(int delta) {
+    if (st.mode != kMode_Study && st.mode != kMode_TestStudy && st.mode != kMode_Test) return;
+    cancelPendingAdvance();
+    st.sentence.pos = (st.sentence.pos - 1 + delta + 10) % 10 + 1;
+    const int n = st.sentence.current();
+    if (st.mode == kMode_TestStudy) {
+        ShowCounter();
+        Lbl_eibun->setVisible(false);
+        Lbl_wabun->setVisible(false);
+        HidePoint();
+        Edit1->setText(std::string());
+    } else {
+        ShowEibun(n);
+        ShowWabun(n);
+        ShowPoint(n);
+        ShowCounter();
+        if (st.mode == kMode_Test) {
+            Edit1->setText(st.sentence.answer[st.sentence.pos]);
+            ShowTestMode();
+        }
+    }
+    PlayVoice();
+}
+
+void TForm1::StudyStart() {
+    BuildOrder(st.step, st.chapter);
+    st.sentence.pos = 1;
+    const int n = st.sentence.order[1];
+    ShowEibun(n);
+    ShowWabun(n);
+    ShowPoint(n);
+    ShowCounter();
+    PlayVoice();
+}
+
+void TForm1::TestStudyStart() {
+    cancelPendingAdvance();
+    st.sentence.pos = 1;
+    ShowCounter();
+    PlayVoice();
+}
+
+void TForm1::cancelPendingAdvance() {
+    Timer1->setEnabled(false);
+}
+
+void TForm1::Edit1KeyPress(char& key) {
+    if (key != tk::vk::Return) return;
+    key = 0;
+    if (st.mode == kMode_TestStudy)
+        CheckAnswer();
+    else if (st.mode == kMode_Test && st.testing == 1)
+        TakeAnswer();
+    else if (st.mode == kMode_Test)
+        PlayVoice();
+}
+
+void TForm1::CheckAnswer() {
+    const std::string typed = trimRight(Edit1->text());
+    if (typed.empty() || !endsWithFinalMark(typed) ||
+        typed != GetSentenceText(1, st.sentence.current())) {
+        PlayVoice();
+        return;
+    }
+    Lbl_eibun->setVisible(false);
+    Lbl_wabun->setVisible(false);
+    HidePoint();
+    Lbl_msg->setVisible(false);
+    Lbl_seikai->setVisible(false);
+    ShowMessageLine(3);
+    PlaySeikai();
+    Timer1->setEnabled(true);
+}
+
+void TForm1::Timer1Timer() {
+    Lbl_msg->setVisible(false);
+    GoNext();
+    Timer1->setEnabled(false);
+    Edit1->setText(std::string());
+}
+
+void TForm1::TestStart() {
+    if (st.step == kCheckStep) {
+        app.Form2->ShowDialog(9);
+        return;
+    }
+    st.reviewing = 0;
+    st.testing = 1;
+    ShowTestMode();
+    ShowMessageLine(2);
+    st.sentence.pos = 1;
+    ShowCounter();
+    Edit1->setFocus();
+}
+
+void TForm1::TakeAnswer() {
+    // Between the tenth answer and the score question's answer nothing is awaited.
+    if (st.sentence.pos > 10) return;
+    const std::string typed = trimRight(Edit1->text());
+    if (!typed.empty() && endsWithFinalMark(typed)) {
+        st.sentence.answer[st.sentence.pos] = typed;
+        st.sentence.pos = st.sentence.pos + 1;
+        if (st.sentence.pos > 10) {
+            app.Form2->ShowDialog(8);
+            return;
+        }
+        Edit1->setText(std::string());
+        ShowCounter();
+        st.playCount = 0;
+        SetReplayMarks(0);
+        return;
+    }
+    if (st.playCount < 3) {
+        PlayVoice();
+        st.playCount = st.playCount + 1;
+        SetReplayMarks(st.playCount);
+    }
+}
+
+int TForm1::CountScore() const {
+    int correct = 0;
+    for (int i = 1; i <= 10; ++i) {
+        if (st.sentence.answer[i] == GetSentenceText(1, st.sentence.order[i])) ++correct;
+    }
+    return correct;
+}
+
+void TForm1::StartReview() {
+    st.testing = 0;
+    st.reviewing = 1;
+    st.sentence.pos = 1;
+    ShowCounter();
+    Edit1->setText(st.sentence.answer[1]);
+    ShowTestMode();
+}
+
+void TForm1::img_exitClick() {
+    app.Form2->ShowDialog(st.testing == 1 ? 7 : 6);
 }
 
 } // namespace lumina

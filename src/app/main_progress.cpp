@@ -1,5 +1,6 @@
 // Main window: the study record, the sentence order and the step and chapter arrows.
 #include "app/main.h"
+#include "app/unit2.h"
 
 namespace lumina {
 
@@ -40,6 +41,28 @@ void TForm1::enterChapter() {
     ShowTitle();
     BuildOrder(st.step, st.chapter);
     RefreshMode();
+}
+
+void TForm1::img_checkClick() {
+    if (st.step == kCheckStep || Lbl_eibun->isHidden()) return;
+    const CheckAdd outcome = addToChecklist(st.sentence.checklist, st.sentence.current());
+    if (outcome == CheckAdd::Full) {
+        app.Form2->ShowDialog(5);
+        return;
+    }
+    SaveState();
+    app.Form2->ShowDialog(outcome == CheckAdd::AlreadyThere ? 2 : 1);
+}
+
+void TForm1::img_deleteClick() {
+    if (Lbl_eibun->isHidden()) return;
+    const int n = st.sentence.current();
+    if (n == 0) return;
+    const bool found = removeFromChecklist(st.sentence.checklist, n);
+    BuildOrder(st.step, st.chapter);
+    RefreshMode();
+    SaveState();
+    app.Form2->ShowDialog(found ? 4 : 3);
 }
 
 } // namespace lumina

@@ -166,6 +166,31 @@ void TForm1::connectEvents() {
     btn_s_down->onClick = [this] { btn_s_downClick(); };
     btn_c_up->onClick = [this] { btn_c_upClick(); };
     btn_c_down->onClick = [this] { btn_c_downClick(); };
+    for (tk::Label* label : {Lbl_gakusyuu, Lbl_testgakusyuu, Lbl_test, Lbl_seiseki}) {
+        label->onMouseDown = [this, label](tk::MouseButton button) {
+            Lbl_gakusyuuMouseDown(label, button);
+        };
+        label->onClick = [this, label] { Lbl_gakusyuuClick(label); };
+        label->onMouseUp = [this, label](tk::MouseButton button) {
+            Lbl_gakusyuuMouseUp(label, button);
+        };
+    }
+    for (tk::Picture* image : {img_left, img_right, img_start, img_giveup, img_repeat, img_check,
+                               img_delete, img_setting, img_exit}) {
+        image->onMouseDown = [this, image](tk::MouseButton button) {
+            img_leftMouseDown(image, button);
+        };
+        image->onMouseUp = [this, image](tk::MouseButton button) {
+            img_leftMouseUp(image, button);
+        };
+    }
+    img_right->onClick = [this] { img_rightClick(); };
+    img_check->onClick = [this] { img_checkClick(); };
+    img_delete->onClick = [this] { img_deleteClick(); };
+    img_exit->onClick = [this] { img_exitClick(); };
+    onKeyDown = [this](int key) { FormKeyDown(key); };
+    Edit1->onKeyPress = [this](char& key) { Edit1KeyPress(key); };
+    Timer1->onTimer = [this] { Timer1Timer(); };
     Timer2->onTimer = [this] { Timer2Timer(); };
     onActivate = [this] { FormActivate(); };
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };

@@ -108,6 +108,29 @@ std::string sentenceText(const TextTables& tables, int kind, int number) {
     }
 }
 
+CheckAdd addToChecklist(IndexedArray<std::int32_t, kChecklistSlots, 0>& checklist, int number) {
+    if (checklist[kChecklistSlots - 1] != 0) return CheckAdd::Full;
+    for (int slot = 0; slot < kChecklistSlots; ++slot) {
+        if (checklist[slot] == number) return CheckAdd::AlreadyThere;
+        if (checklist[slot] == 0) {
+            checklist[slot] = number;
+            return CheckAdd::Stored;
+        }
+    }
+    return CheckAdd::Full;
+}
+
+bool removeFromChecklist(IndexedArray<std::int32_t, kChecklistSlots, 0>& checklist, int number) {
+    for (int slot = 0; slot < kChecklistSlots; ++slot) {
+        if (checklist[slot] != number) continue;
+        for (int later = slot + 1; later < kChecklistSlots; ++later)
+            checklist[later - 1] = checklist[later];
+        checklist[kChecklistSlots - 1] = 0;
+        return true;
+    }
+    return false;
+}
+
 std::string voicePath(int number) {
     if (number < 1 || number > kSentences) return std::string();
     char name[32];

@@ -48,6 +48,13 @@ struct TextTables {
 // sentence number 0..500 (0: "no sentence" for English, empty otherwise).
 std::string sentenceText(const TextTables& tables, int kind, int number);
 
+// The check list's edits. Entries stand from slot 0 without gaps.
+enum class CheckAdd { Full, AlreadyThere, Stored };
+// Adds sentence `number` at the first empty slot unless the list is full or holds it.
+CheckAdd addToChecklist(IndexedArray<std::int32_t, kChecklistSlots, 0>& checklist, int number);
+// Removes sentence `number`, moving the later entries up one slot; false when not found.
+bool removeFromChecklist(IndexedArray<std::int32_t, kChecklistSlots, 0>& checklist, int number);
+
 // The relative path of a sentence's voice, "\onsei\007.wav"; empty outside 1..500.
 std::string voicePath(int number);
 

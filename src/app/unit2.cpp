@@ -2,9 +2,38 @@
 #include "app/unit2.h"
 
 #include "app/artwork.h"
+#include "app/main.h"
 #include "platform/codec.h"
 
 namespace lumina {
+
+namespace {
+
+enum class Sound { Confirmation, Beep };
+
+struct Message {
+    const char* text;
+    int top;
+    bool question; // YES and NO shown, no closing timer
+    Sound sound;
+};
+
+const Message kMessages[] = {
+    {"チェックリストに保存しました。", 47, false, Sound::Confirmation},
+    {"すでにチェックリストに登録されています。", 47, false, Sound::Beep},
+    {"チェックリストにはありません。", 47, false, Sound::Beep},
+    {"チェックリストから削除しました。", 47, false, Sound::Confirmation},
+    {"これ以上登録することはできません！", 47, false, Sound::Beep},
+    {"終了してもよろしいですか？", 36, true, Sound::Beep},
+    {"テスト中は他の操作はできません！", 47, false, Sound::Beep},
+    {nullptr, 36, true, Sound::Confirmation}, // the score question, built from the score
+    {"STEP Cはテストできません！", 47, false, Sound::Beep},
+};
+
+constexpr unsigned kRefusedDuringTest = 7;
+constexpr unsigned kScoreQuestion = 8;
+
+} // namespace
 
 TForm2::TForm2(Program& program) : tk::Form(program.services.errors, "Form2"), app(program) {
     setFrame(Frame::None, true);
@@ -23,10 +52,78 @@ TForm2::TForm2(Program& program) : tk::Form(program.services.errors, "Form2"), a
     SpeedButton1 = new tk::SpeedButton(this, "SpeedButton1");
     SpeedButton1->setGeometry(90, 72, 59, 19);
     SpeedButton1->setCaption("YES");
+    SpeedButton1->onClick = [this] { SpeedButton1Click(); };
     SpeedButton2 = new tk::SpeedButton(this, "SpeedButton2");
     SpeedButton2->setGeometry(180, 72, 59, 19);
     SpeedButton2->setCaption("NO");
+    SpeedButton2->onClick = [this] { SpeedButton2Click(); };
     Timer1 = new tk::Timer(this, "Timer1", 2700, false);
+    Timer1->onTimer = [this] { Timer1Timer(); };
+}
+
+bool TForm2::scoreQuestionOpen() const {
+    return isVisible() && !SpeedButton1->isHidden() && app.state.testing == 1;
+}
+
+void TForm2::ShowDialog(unsigned n) {
+    if (n < 1 || n > 9) return;
+    // A refusal must not take the score question away: the test would never reach its
+    // review. The learner hears the warning instead.
+    if (n == kRefusedDuringTest && scoreQuestionOpen()) {
+        app.services.sound->beep();
+        return;
+    }
+    app.state.activeWindow = 2;
+    const Message& message = kMessages[n - 1];
+    std::string text;
+    if (n == kScoreQuestion) {
+        app.state.score = app.Form1->CountScore();
+        text = tk::sjis("得点 ") + std::to_string(app.state.score) +
+               tk::sjis(" :  テスト結果を保存しますか？");
+    } else {
+        text = tk::sjis(message.text);
+    }
+    Label1->setCaption(text);
+    Label1->move(Label1->x(), message.top);
+    SpeedButton1->setVisible(message.question);
+    SpeedButton2->setVisible(message.question);
+    if (!message.question) Timer1->setEnabled(true);
+    if (message.sound == Sound::Confirmation)
+        app.Form1->PlaySeikai();
+    else
+        app.services.sound->beep();
+    Label1->setGeometry(0, message.top, 330, Label1->height());
+    show();
+    giveFocus();
+}
+
+void TForm2::dismiss() {
+    app.state.activeWindow = 0;
+    hide();
+    app.Form1->giveFocus();
+    Timer1->setEnabled(false);
+}
+
+void TForm2::Timer1Timer() {
+    if (!SpeedButton1->isHidden()) return;
+    dismiss();
+}
+
+void TForm2::SpeedButton1Click() {
+    if (app.state.testing == 1) {
+        app.Form1->SaveTestResult();
+        app.Form1->StartReview();
+        dismiss();
+        return;
+    }
+    app.state.activeWindow = 0;
+    close();
+    app.Form1->close();
+}
+
+void TForm2::SpeedButton2Click() {
+    if (app.state.testing == 1) app.Form1->StartReview();
+    dismiss();
 }
 
 } // namespace lumina

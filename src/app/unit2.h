@@ -21,7 +21,18 @@ public:
     tk::SpeedButton* SpeedButton2;
     tk::Timer* Timer1;
 
+    // Shows message n (1..9): its text, buttons, closing timer and sound.
+    void ShowDialog(unsigned n);
+    void Timer1Timer();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
 private:
+    // Whether the question after a test, which alone leads the test to its review, is open.
+    bool scoreQuestionOpen() const;
+    // Closes the dialog and gives the keyboard back to the main window.
+    void dismiss();
+
     Program& app;
 };
 
