@@ -1,0 +1,187 @@
+// Checks of the sample course's sources, so that content authors learn of every line that
+// the program would show wrongly, cut, or fail to load. Each fault names its file and line.
+#include "course_source.h"
+#include "platform/codec.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace course_check {
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+TEST(CourseSources, EveryChapterFileIsThere) {
+    std::vector<int> present;
+    for (const SourceFile& file : courseSources())
+        present.push_back(file.number);
+    for (int number = 1; number <= kChapterFiles; ++number)
+        EXPECT_NE(std::find(present.begin(), present.end(), number), present.end())
+            << "c" << number << ".txt is missing from " << str(courseFolder());
+}
+
+TEST(CourseSources, FilesAreUtf8WithLfLineEnds) {
+    for (const SourceFile& file : courseSources()) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(file.bytes);
+        EXPECT_FALSE(utf8.hasError()) << str(file.name) << ": not valid UTF-8";
+        EXPECT_FALSE(file.bytes.startsWith("\xEF\xBB\xBF"))
+            << str(file.name) << ": starts with a BOM";
+        EXPECT_FALSE(file.bytes.contains('\r')) << str(file.name) << ": has CR line ends";
+        EXPECT_TRUE(file.bytes.endsWith('\n')) << str(file.name) << ": last line has no line end";
+        EXPECT_EQ(file.lines.size(), kLinesPerFile) << str(file.name) << ": wrong number of lines";
+    }
+}
+
+TEST(CourseSources, TitleLinesNameStepAndChapter) {
+    for (const SourceLine& line : linesOf(Role::Title)) {
+        const int step = (line.file->number - 1) / 10 + 1;
+        const int chapter = (line.file->number - 1) % 10 + 1;
+        const QString prefix =
+            QStringLiteral("Step%1 Ch%2 ").arg(step).arg(chapter, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(line.text.startsWith(prefix)) << line.where() << ": title line must begin \""
+                                                  << str(prefix) << "\": " << str(line.text);
+        EXPECT_FALSE(line.text.mid(prefix.size()).trimmed().isEmpty())
+            << line.where() << ": the title is empty";
+    }
+}
+
+TEST(CourseSources, SentencesAreNumberedThroughTheCourse) {
+    for (const SourceLine& line : linesOf(Role::Number)) {
+        const int number = (line.file->number - 1) * 10 + line.sentence();
+        const QString expected = QStringLiteral("No.%1").arg(number, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(str(line.text), str(expected)) << line.where();
+    }
+}
+
+TEST(CourseSources, NoLineIsEmptyOrEndsInABlank) {
+    for (Role role : {Role::Title, Role::Number, Role::Translation, Role::English, Role::Point}) {
+        for (const SourceLine& line : linesOf(role)) {
+            EXPECT_FALSE(line.text.trimmed().isEmpty()) << line.where() << ": empty line";
+            EXPECT_FALSE(!line.text.isEmpty() && isBlank(line.text.back()))
+                << line.where() << ": ends in a blank: \"" << str(line.text) << "\"";
+        }
+    }
+}
+
+TEST(CourseSources, EveryLineSurvivesCp932) {
+    for (const SourceFile& file : courseSources()) {
+        for (int i = 0; i < file.lines.size(); ++i) {
+            const SourceLine line{&file, i, file.lines[i]};
+            bool ok = false;
+            const std::string bytes = tk::toCp932(line.text, &ok);
+            EXPECT_TRUE(ok && tk::fromCp932(bytes) == line.text)
+                << line.where() << ": a character that CP932 cannot hold: " << str(line.text);
+        }
+    }
+}
+
+// What is wrong with an English sentence as the learner must type it, one text per fault.
+std::vector<std::string> englishFaults(const QString& english) {
+    std::vector<std::string> faults;
+    for (QChar c : english) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            faults.push_back("a character that is not printable ASCII: " + str(QString(c)));
+    }
+    if (english.contains(QStringLiteral("  "))) faults.push_back("a double space");
+    if (english.startsWith(u' ') || english.endsWith(u' '))
+        faults.push_back("a blank at its start or end");
+    const QString marks = QStringLiteral(".?!");
+    const qsizetype n = english.size();
+    if (n == 0 || !marks.contains(english[n - 1]))
+        faults.push_back("no final '.', '?' or '!'");
+    else if (n >= 2 && (marks.contains(english[n - 2]) || english[n - 2] == u' '))
+        faults.push_back("a mark or blank directly before the final mark");
+    return faults;
+}
+
+TEST(CourseEnglish, RuleFindsEachKindOfFault) {
+    const struct {
+        const char16_t* english;
+        size_t faults;
+    } cases[] = {
+        {u"This is my bag.", 0}, {u"Are you Mr. Smith?", 0},
+        {u"Wow, it's big!", 0},  {u"It\u2019s mine.", 1}, // curly apostrophe
+        {u"\uff29 am here.", 1},                          // full-width letter
+        {u"I am  here.", 1},                              // double space
+        {u" I am here.", 1},                              // leading blank
+        {u"I am here. ", 2},                              // trailing blank, so no final mark either
+        {u"I am here", 1},                                // no final mark
+        {u"Really?!", 1},                                 // two marks
+        {u"Wait...", 1},                                  // an ellipsis
+        {u"Is it ?", 1},                                  // blank before the mark
+    };
+    for (const auto& c : cases) {
+        const QString english = QString::fromUtf16(c.english);
+        EXPECT_EQ(englishFaults(english).size(), c.faults) << str(english);
+    }
+}
+
+TEST(CourseEnglish, SentencesAreTypeableAsWritten) {
+    for (const SourceLine& line : linesOf(Role::English)) {
+        for (const std::string& fault : englishFaults(line.text))
+            ADD_FAILURE() << line.where() << ": " << fault << ": \"" << str(line.text) << "\"";
+    }
+}
+
+TEST(CourseEnglish, NoSentenceIsRepeated) {
+    std::map<QString, std::string> firstSeen;
+    for (const SourceLine& line : linesOf(Role::English)) {
+        const auto [earlier, isNew] = firstSeen.emplace(line.text, line.where());
+        EXPECT_TRUE(isNew) << line.where() << ": repeats " << earlier->second << ": "
+                           << str(line.text);
+    }
+}
+
+QFont boldUiFont(int pixels) {
+    QFont font(QStringLiteral("MS Pゴシック"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+TEST(CourseWidths, MeasuredWithTheProgramsFace) {
+    EXPECT_EQ(str(QFontInfo(boldUiFont(16)).family()), "IPAPGothic")
+        << "install fonts-ipafont-gothic: the widths below mean nothing in another face";
+}
+
+QString whole(const QString& line) {
+    return line;
+}
+QString titleText(const QString& line) {
+    return line.mid(10).trimmed();
+}
+
+TEST(CourseWidths, EveryLineFitsWhereTheProgramShowsIt) {
+    const struct {
+        const char* what;
+        Role role;
+        int pixels;
+        int limit;
+        QString (*shown)(const QString&);
+    } places[] = {
+        {"English sentence", Role::English, 24, 800, whole},
+        {"translation", Role::Translation, 16, 800, whole},
+        {"point line", Role::Point, 15, 353, whole}, // the point frame, x 232 to 585
+        {"title", Role::Title, 15, 493, titleText},  // x 195 to 688
+    };
+    for (const auto& place : places) {
+        const QFontMetrics metrics(boldUiFont(place.pixels));
+        for (const SourceLine& line : linesOf(place.role)) {
+            const QString shown = place.shown(line.text);
+            const int width = metrics.horizontalAdvance(shown);
+            EXPECT_LE(width, place.limit)
+                << line.where() << ": " << place.what << " is " << width << " px wide at "
+                << place.pixels << " px bold, more than " << place.limit << ": " << str(shown);
+        }
+    }
+}
+
+} // namespace
+} // namespace course_check
