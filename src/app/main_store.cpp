@@ -100,9 +100,17 @@ void TForm1::LoadState() {
 
 void TForm1::SaveTestResult() {
     const QDate today = app.services.clock->today();
+    const SaveData before = st.saveData;
     storeResult(st.saveData, resultEntry(st.step, st.chapter), st.score,
                 dateText(today.month(), today.day()));
-    SaveState();
+    // A result that did not reach the file is taken back, so that answering the question
+    // again after a failed save does not store the same test twice.
+    try {
+        SaveState();
+    } catch (...) {
+        st.saveData = before;
+        throw;
+    }
 }
 
 void TForm1::ClearResults(unsigned k) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The offscreen platform warns about window size hints it cannot pass on; nothing to see.
+// The offscreen platform warns about window requests it cannot carry out; nothing to see.
 void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    if (message.contains(QLatin1String("propagateSizeHints")) ||
+        message.contains(QLatin1String("does not support raise")))
+        return;
     qt_message_output(type, context, message);
 }
 } // namespace

@@ -1,0 +1,369 @@
+// The test and its review, the message dialog and the check list.
+#include "app/record.h"
+#include "app/unit2.h"
+#include "platform/codec.h"
+#include "support/fixture.h"
+
+#include <QFile>
+#include <QTest>
+#include <QWindow>
+
+using namespace lumina;
+using namespace testing_support;
+
+namespace {
+
+class TestMode : public ProgramTest {
+protected:
+    void SetUp() override {
+        start();
+        form().Timer2->setEnabled(false);
+        form().show();
+    }
+    TForm2& dialog() { return *program->Form2; }
+    void key(Qt::Key code) { QTest::keyClick(form().windowHandle(), code); }
+    void enter(const std::string& text) {
+        form().Edit1->setText(text);
+        char key = 13;
+        form().Edit1KeyPress(key);
+    }
+    void startTest() {
+        QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+        key(Qt::Key_F3);
+        sound.played.clear();
+    }
+    std::string english(int position) { return fixtureEnglish(state().sentence.order[position]); }
+    // Answers the positions from the current one to the tenth, the first `right` of them right.
+    void answerRest(int right) {
+        while (state().sentence.pos <= 10) {
+            const int pos = state().sentence.pos;
+            enter(right-- > 0 ? english(pos) : "Wrong.");
+        }
+    }
+    int visibleMarks() {
+        return int(form().img_n1->isShown()) + int(form().img_n2->isShown()) +
+               int(form().img_n3->isShown());
+    }
+    SaveData savedRecord() {
+        QFile file(data.file("savedata/save.dat"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return decodeRecord(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
+};
+
+} // namespace
+
+TEST_F(TestMode, StartShowsTheRunningViewAndPlaysNothing) {
+    state().sentence.random = 0;
+    startTest();
+    EXPECT_EQ(state().testing, 1);
+    EXPECT_EQ(form().Lbl_msg->caption(), tk::sjis("・・・　テスト中　・・・"));
+    EXPECT_EQ(visibleMarks(), 3);
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_EQ(state().sentence.random, 0) << "the setting survives the forced shuffle";
+    std::vector<int> order(state().sentence.order.begin(), state().sentence.order.end());
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(TestMode, PlayRequestsUseUpTheThreeMarks) {
+    startTest();
+    const QString voice = QString("%1.wav").arg(state().sentence.order[1], 3, 10, QChar('0'));
+    enter("");
+    EXPECT_EQ(visibleMarks(), 2);
+    enter("Unfinished answer");
+    enter("   ");
+    enter(""); // the fourth request does nothing
+    EXPECT_EQ(sound.played, (QStringList{voice, voice, voice}));
+    EXPECT_EQ(visibleMarks(), 0);
+    EXPECT_EQ(state().sentence.pos, 1);
+    enter(english(1) + "  ");
+    EXPECT_EQ(state().sentence.answer[1], english(1)) << "trailing blanks removed";
+    EXPECT_EQ(state().sentence.pos, 2);
+    EXPECT_EQ(visibleMarks(), 3);
+    EXPECT_EQ(form().Edit1->text(), "");
+    EXPECT_EQ(sound.played.size(), 3) << "the next sentence is not played";
+}
+
+TEST_F(TestMode, GiveUpAppendsAPeriodAndTakesTheAnswer) {
+    startTest();
+    const std::string withoutPeriod = english(3).substr(0, english(3).size() - 1);
+    struct Case {
+        std::string typed, stored;
+    } cases[] = {{"", "."}, {"Done.", "Done.."}, {withoutPeriod, english(3)}};
+    for (const Case& c : cases) {
+        form().Edit1->setText(c.typed);
+        const int pos = state().sentence.pos;
+        key(Qt::Key_F4);
+        EXPECT_EQ(state().sentence.answer[pos], c.stored);
+    }
+    answerRest(7);
+    EXPECT_EQ(state().score, 8); // seven right, and the sentence missing only its period
+}
+
+TEST_F(TestMode, ScoreQuestionCarriesTheScore) {
+    for (int right : {0, 7, 10}) {
+        SCOPED_TRACE(right);
+        startTest();
+        answerRest(right);
+        EXPECT_EQ(state().sentence.pos, 11);
+        EXPECT_EQ(form().Lbl_counter->caption(), "10");
+        EXPECT_EQ(dialog().Label1->caption(), tk::sjis("得点 ") + std::to_string(right) +
+                                                  tk::sjis(" :  テスト結果を保存しますか？"));
+        EXPECT_FALSE(dialog().SpeedButton1->isHidden());
+        EXPECT_EQ(sound.played.last(), "seikai.wav");
+        dialog().SpeedButton2Click();
+    }
+}
+
+TEST_F(TestMode, PastTheTenthAnswerEnterAndGiveUpDoNothing) {
+    startTest();
+    answerRest(10);
+    sound.played.clear();
+    form().Edit1->setText("Extra.");
+    enter("Extra.");
+    key(Qt::Key_F4);
+    EXPECT_EQ(form().Edit1->text(), "Extra.");
+    EXPECT_EQ(state().sentence.pos, 11);
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_EQ(state().score, 10);
+}
+
+TEST_F(TestMode, YesStoresTheScoreWithTodaysDateAndNoStoresNothing) {
+    startTest();
+    answerRest(7);
+    dialog().SpeedButton2Click();
+    EXPECT_EQ(state().saveData.scores[0][0], -1);
+    EXPECT_FALSE(QFile::exists(data.file("savedata/save.dat")));
+
+    key(Qt::Key_F3);
+    answerRest(7);
+    dialog().SpeedButton1Click();
+    EXPECT_EQ(state().testing, 0);
+    EXPECT_EQ(state().reviewing, 1);
+    EXPECT_TRUE(dialog().isHidden());
+    const SaveData saved = savedRecord();
+    EXPECT_EQ(saved.scores[0][0], 7);
+    EXPECT_EQ(std::string(saved.dates[0][0].text.data(), saved.dates[0][0].length), "10/9");
+}
+
+TEST_F(TestMode, FailedStoreKeepsTheQuestionOpenAndTheTestRunning) {
+    startTest();
+    answerRest(7);
+    QDir(data.file("savedata")).removeRecursively();
+    QTest::mouseClick(dialog().SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(errors.reports.size(), 1);
+    EXPECT_EQ(state().testing, 1);
+    EXPECT_FALSE(dialog().isHidden());
+    QDir().mkpath(data.file("savedata"));
+    QTest::mouseClick(dialog().SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(state().reviewing, 1);
+    const SaveData saved = savedRecord();
+    EXPECT_EQ(saved.scores[0][0], 7);
+    EXPECT_EQ(saved.scores[1][0], -1) << "the failed attempt stored nothing";
+}
+
+TEST_F(TestMode, ReviewWalksTheAnswersWithTheirMarksAndVoices) {
+    startTest();
+    answerRest(1);
+    dialog().SpeedButton2Click();
+    EXPECT_EQ(state().sentence.pos, 1);
+    EXPECT_EQ(form().Edit1->text(), english(1));
+    EXPECT_EQ(form().Lbl_seikai->caption(), tk::sjis("○正解  "));
+    EXPECT_EQ(sound.played.last(), "seikai.wav") << "the review starts silently";
+    key(Qt::Key_F2);
+    EXPECT_EQ(form().Edit1->text(), "Wrong.");
+    EXPECT_EQ(form().Lbl_seikai->caption(), tk::sjis("×不正解  "));
+    EXPECT_EQ(form().Lbl_eibun->caption(), english(2));
+    EXPECT_EQ(sound.played.last(),
+              QString("%1.wav").arg(state().sentence.order[2], 3, 10, QChar('0')));
+    key(Qt::Key_F1);
+    key(Qt::Key_F1);
+    EXPECT_EQ(state().sentence.pos, 10);
+
+    // Leaving and coming back shows the review again.
+    QTest::mouseClick(form().Lbl_gakusyuu, Qt::LeftButton);
+    QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+    EXPECT_FALSE(form().Lbl_seikai->isHidden());
+    EXPECT_EQ(state().sentence.pos, 10);
+}
+
+TEST_F(TestMode, RefusalsDuringATestAndDuringTheScoreQuestion) {
+    startTest();
+    form().img_exitClick();
+    EXPECT_EQ(dialog().Label1->caption(), tk::sjis("テスト中は他の操作はできません！"));
+    EXPECT_TRUE(dialog().SpeedButton1->isHidden());
+    form().btn_c_upClick();
+    EXPECT_EQ(state().chapter, 1);
+
+    answerRest(5);
+    sound.played.clear();
+    form().img_exitClick();
+    QTest::mouseClick(form().Lbl_gakusyuu, Qt::LeftButton);
+    EXPECT_FALSE(dialog().SpeedButton1->isHidden()) << "the score question stays";
+    EXPECT_EQ(sound.played, (QStringList{"beep", "beep"}));
+    dialog().SpeedButton2Click();
+    EXPECT_EQ(state().reviewing, 1);
+}
+
+TEST_F(TestMode, CheckStepCannotBeTested) {
+    QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+    form().btn_s_downClick();
+    key(Qt::Key_F3);
+    EXPECT_EQ(state().testing, 0);
+    EXPECT_EQ(dialog().Label1->caption(), tk::sjis("STEP Cはテストできません！"));
+    EXPECT_EQ(sound.played, QStringList{"beep"});
+}
+
+namespace {
+
+class Dialog : public TestMode {};
+
+} // namespace
+
+TEST_F(Dialog, NineMessages) {
+    struct Row {
+        unsigned n;
+        const char* text;
+        int top;
+        bool buttons;
+        const char* sound;
+    } rows[] = {
+        {1, "チェックリストに保存しました。", 47, false, "seikai.wav"},
+        {2, "すでにチェックリストに登録されています。", 47, false, "beep"},
+        {3, "チェックリストにはありません。", 47, false, "beep"},
+        {4, "チェックリストから削除しました。", 47, false, "seikai.wav"},
+        {5, "これ以上登録することはできません！", 47, false, "beep"},
+        {6, "終了してもよろしいですか？", 36, true, "beep"},
+        {7, "テスト中は他の操作はできません！", 47, false, "beep"},
+        {8, "得点 0 :  テスト結果を保存しますか？", 36, true, "seikai.wav"},
+        {9, "STEP Cはテストできません！", 47, false, "beep"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.n);
+        dialog().Timer1->setEnabled(false);
+        sound.played.clear();
+        dialog().ShowDialog(row.n);
+        EXPECT_EQ(dialog().Label1->caption(), tk::sjis(row.text));
+        EXPECT_EQ(dialog().Label1->geometry().topLeft(), QPoint(0, row.top));
+        EXPECT_EQ(dialog().Label1->width(), 330);
+        EXPECT_EQ(!dialog().SpeedButton1->isHidden(), row.buttons);
+        EXPECT_EQ(!dialog().SpeedButton2->isHidden(), row.buttons);
+        EXPECT_EQ(dialog().Timer1->enabled(), !row.buttons);
+        EXPECT_EQ(sound.played, QStringList{row.sound});
+        EXPECT_EQ(state().activeWindow, 2);
+        EXPECT_TRUE(dialog().isVisible());
+    }
+}
+
+TEST_F(Dialog, NoticeClosesItselfAndANoticeOverItKeepsTheFirstTimer) {
+    dialog().ShowDialog(1);
+    QTest::qWait(1500);
+    dialog().ShowDialog(3);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog().isHidden(), 2000);
+    EXPECT_EQ(state().activeWindow, 0);
+    EXPECT_FALSE(dialog().Timer1->enabled());
+}
+
+TEST_F(Dialog, QuestionStaysEvenWhenANoticeTimerRuns) {
+    dialog().ShowDialog(1);
+    dialog().ShowDialog(6);
+    dialog().Timer1Timer();
+    EXPECT_TRUE(dialog().isVisible());
+    dialog().SpeedButton2Click(); // NO on the exit question leaves everything as it was
+    EXPECT_TRUE(dialog().isHidden());
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(state().activeWindow, 0);
+}
+
+TEST_F(Dialog, YesOnTheExitQuestionSavesAndClosesTheMainWindow) {
+    form().img_exitClick();
+    dialog().SpeedButton1Click();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_TRUE(QFile::exists(data.file("savedata/save.dat")));
+}
+
+TEST_F(Dialog, FailedSaveOnClosingKeepsTheMainWindowOpen) {
+    QDir(data.file("savedata")).removeRecursively();
+    form().close();
+    EXPECT_TRUE(form().isVisible());
+    ASSERT_EQ(errors.reports.size(), 1);
+    EXPECT_TRUE(errors.reports[0].contains("save.dat"));
+}
+
+namespace {
+
+class CheckList : public TestMode {
+protected:
+    void fillList(int count) {
+        for (int slot = 0; slot < count; ++slot)
+            state().sentence.checklist[slot] = 101 + slot;
+    }
+    std::vector<int> savedList(int count) {
+        const SaveData saved = savedRecord();
+        return std::vector<int>(saved.checklist.begin(), saved.checklist.begin() + count);
+    }
+};
+
+} // namespace
+
+TEST_F(CheckList, CheckAddsAndAnswersWithItsMessages) {
+    form().img_checkClick();
+    EXPECT_EQ(state().sentence.checklist[0], 1);
+    EXPECT_EQ(dialog().Label1->caption(), tk::sjis("チェックリストに保存しました。"));
+    EXPECT_EQ(savedList(2), (std::vector<int>{1, 0}));
+    form().img_checkClick();
+    EXPECT_EQ(dialog().Label1->caption(), tk::sjis("すでにチェックリストに登録されています。"));
+    EXPECT_EQ(state().sentence.checklist[1], 0);
+}
+
+TEST_F(CheckList, FullListRefusesEvenItsOwnSentenceAndSavesNothing) {
+    fillList(99);
+    state().sentence.checklist[99] = 1;
+    form().img_checkClick();
+    EXPECT_EQ(dialog().Label1->caption(), tk::sjis("これ以上登録することはできません！"));
+    EXPECT_FALSE(QFile::exists(data.file("savedata/save.dat")));
+    // Deleting the entry in slot 99 frees the list again.
+    form().img_deleteClick();
+    EXPECT_EQ(state().sentence.checklist[99], 0);
+    EXPECT_EQ(state().sentence.checklist[98], 199);
+    form().img_checkClick();
+    EXPECT_EQ(state().sentence.checklist[99], 1);
+}
+
+TEST_F(CheckList, RefusedWithoutMessageInStepCAndWhileTheSentenceIsHidden) {
+    QTest::mouseClick(form().Lbl_testgakusyuu, Qt::LeftButton);
+    form().img_checkClick();
+    form().img_deleteClick();
+    QTest::mouseClick(form().Lbl_gakusyuu, Qt::LeftButton);
+    form().btn_s_downClick();
+    form().img_checkClick();
+    EXPECT_TRUE(dialog().isHidden());
+    EXPECT_FALSE(QFile::exists(data.file("savedata/save.dat")));
+    form().img_deleteClick(); // "no sentence" in step C
+    EXPECT_TRUE(dialog().isHidden());
+}
+
+TEST_F(CheckList, DeleteInStepCMovesLaterEntriesUpAcrossChapters) {
+    fillList(25);
+    form().btn_s_downClick();
+    form().btn_c_upClick(); // step C, chapter 2: slots 10..19
+    form().img_deleteClick();
+    EXPECT_EQ(dialog().Label1->caption(), tk::sjis("チェックリストから削除しました。"));
+    EXPECT_EQ(state().sentence.order[1], 112);
+    EXPECT_EQ(state().sentence.order[10], 121) << "the first entry of chapter 3 moved in";
+    EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(112));
+    EXPECT_EQ(savedList(25).back(), 0);
+    EXPECT_EQ(savedList(25)[23], 125);
+}
+
+TEST_F(CheckList, DeleteOfASentenceNotInTheListStillRebuildsAndSaves) {
+    state().sentence.random = 1;
+    state().sentence.pos = 4;
+    form().img_deleteClick();
+    EXPECT_EQ(dialog().Label1->caption(), tk::sjis("チェックリストにはありません。"));
+    EXPECT_TRUE(QFile::exists(data.file("savedata/save.dat")));
+    EXPECT_EQ(state().sentence.pos, 4);
+    EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(state().sentence.order[4]));
+}
