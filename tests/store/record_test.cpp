@@ -1,22 +1,15 @@
 // The save-file record: its byte layout, partial reads, the copies to and from the live
 // state, and the rules of the results store.
 #include "app/record.h"
+#include "test_bytes.h"
 
 #include <gtest/gtest.h>
-#include <random>
 
 using namespace lumina;
 using namespace std::string_literals;
+using test_bytes::randomBytes;
 
 namespace {
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& b : bytes)
-        b = char(generator());
-    return bytes;
-}
 
 std::int32_t int32At(const std::string& bytes, std::size_t at) {
     std::uint32_t bits = 0;

@@ -1,0 +1,58 @@
+// A program killed at any moment of a save leaves whole files: the saver writes in a loop
+// and is killed at random moments, many times, and each time the files it left are read.
+#include "app/record.h"
+#include "platform/componentstream.h"
+#include "saver_rounds.h"
+#include "support/fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <chrono>
+#include <random>
+#include <thread>
+
+using namespace lumina;
+
+namespace {
+
+std::string fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+} // namespace
+
+TEST(KillSafety, EveryFileLeftByAKilledSaveIsWhole) {
+    testing_support::DataFolder data;
+    const QString savePath = data.file(QStringLiteral("savedata/save.dat"));
+    const QString fontPath = data.file(QStringLiteral("savedata/fs.dat"));
+    std::mt19937 generator(20261009);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
+    int lastRound = -1;
+    for (int kill = 0; kill < 40; ++kill) {
+        QProcess saver;
+        saver.start(QStringLiteral(STORE_SAVER), {data.path()});
+        ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver did not save; kill " << kill;
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(generator)));
+        saver.kill();
+        ASSERT_TRUE(saver.waitForFinished(30000));
+
+        const std::string save = fileBytes(savePath);
+        ASSERT_EQ(save.size(), kRecordSize) << "kill " << kill;
+        const SaveData record = decodeRecord(save);
+        const int round = record.scores[0][0];
+        EXPECT_TRUE(saver_rounds::holdsRound(record, round)) << "kill " << kill;
+        // At least the run's first save, announced before the kill, is in the file.
+        EXPECT_GT(round, lastRound) << "kill " << kill;
+        lastRound = round;
+
+        try {
+            const tk::LabelProperties font = tk::readLabelStream(fileBytes(fontPath));
+            ASSERT_TRUE(font.fontHeight.has_value());
+            EXPECT_LE(*font.fontHeight, saver_rounds::fontHeight(0)) << "kill " << kill;
+            EXPECT_GE(*font.fontHeight, saver_rounds::fontHeight(39)) << "kill " << kill;
+        } catch (const tk::Error& error) {
+            ADD_FAILURE() << "kill " << kill << ": " << error.message().toStdString();
+        }
+    }
+}
