@@ -6,9 +6,11 @@
 // their ratio.
 #include "app/desktop.h"
 #include "app/main.h"
+#include "platform/font.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
@@ -32,6 +34,20 @@ int sampleEmptyWindow(int argc, char** argv, QElapsedTimer& clock) {
     QApplication application(argc, argv);
     QWidget window;
     window.setFixedSize(800, 600);
+    showAndPaint(window);
+    std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed()));
+    return 0;
+}
+
+// The same window with one line of Japanese text in the program's face: what any window
+// that shows text pays for the font system.
+int sampleTextWindow(int argc, char** argv, QElapsedTimer& clock) {
+    QApplication application(argc, argv);
+    tk::installFontSubstitutes();
+    QWidget window;
+    window.setFixedSize(800, 600);
+    QLabel text(QStringLiteral("学習 テスト学習 This is my bag."), &window);
+    text.setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     showAndPaint(window);
     std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed()));
     return 0;
@@ -63,6 +79,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     if (argc >= 2 && std::string(argv[1]) == "--empty") return sampleEmptyWindow(argc, argv, clock);
+    if (argc >= 2 && std::string(argv[1]) == "--text") return sampleTextWindow(argc, argv, clock);
     if (argc >= 3 && std::string(argv[1]) == "--trainer") return sampleTrainer(argc, argv, clock);
 
     QCoreApplication application(argc, argv);
@@ -72,11 +89,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     const double empty = medianMilliseconds(self, {QStringLiteral("--empty")});
+    const double text = medianMilliseconds(self, {QStringLiteral("--text")});
     const double trainer = medianMilliseconds(self, {QStringLiteral("--trainer"), dataDir});
     std::printf("data folder: %s\n", qPrintable(dataDir));
     std::printf("empty 800x600 Qt window (baseline): median %.1f ms over %d runs\n", empty, kRuns);
+    std::printf("same window with one Japanese label: median %.1f ms over %d runs\n", text, kRuns);
     std::printf("trainer main window:                median %.1f ms over %d runs\n", trainer,
                 kRuns);
-    std::printf("ratio trainer/baseline: %.2f (goal <= 1.20)\n", trainer / empty);
+    std::printf("ratio trainer/empty window: %.2f (goal <= 1.20)\n", trainer / empty);
+    std::printf("ratio trainer/text window:  %.2f\n", trainer / text);
     return 0;
 }
