@@ -2,6 +2,7 @@
 
 #include "app/main.h"
 #include "platform/font.h"
+#include "platform/sound_qt.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,20 +11,14 @@
 namespace lumina {
 
 namespace {
-// Sound comes with the voice player; until then the program is silent.
-class NoSound : public tk::SoundPlayer {
-public:
-    void play(const QString&) override {}
-    void beep() override {}
-};
-
 int screenPixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
 }
 } // namespace
 
-DesktopProgram::DesktopProgram(const QString& baseDir) : sound_(std::make_unique<NoSound>()) {
+DesktopProgram::DesktopProgram(const QString& baseDir)
+    : sound_(std::make_unique<tk::QtSoundPlayer>()) {
     tk::installFontSubstitutes();
     Services services;
     services.baseDir = baseDir;

@@ -1,0 +1,184 @@
+// Real sound: the player plays through a private PulseAudio server into a null sink, whose
+// monitor is recorded and read back as a timeline of which test tone was heard when.
+#include "bench/nullsink.h"
+#include "platform/sound_qt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+
+using namespace std::chrono_literals;
+using lumina::nullsink::Recorder;
+using lumina::nullsink::TonePart;
+
+constexpr double kLowHz = 500;   // a whole number of cycles in each window
+constexpr double kHighHz = 1200; // far enough from the low tone not to be taken for it
+constexpr std::size_t kWindow = Recorder::kRate / 50; // 20 ms
+constexpr int kVoiceRate = 16000;                     // the rate of the course's voices
+
+// One letter per 20 ms window of the recording: '.' silence, 'L' the low tone alone, 'H'
+// the high tone alone, 'M' the low tone with another sound on top, '?' anything else (a
+// window where one sound ends and the next begins).
+char letterOf(std::span<const std::int16_t> window) {
+    constexpr double kPresent = 4000; // the tones peak at 16384
+    constexpr double kClean = 1500;
+    using lumina::nullsink::residualRms;
+    using lumina::nullsink::toneAmplitude;
+    if (!lumina::nullsink::firstAbove({window.begin(), window.end()}, 0, 300)) return '.';
+    const double low = toneAmplitude(window, kLowHz, Recorder::kRate);
+    const double high = toneAmplitude(window, kHighHz, Recorder::kRate);
+    if (low > kPresent) return residualRms(window, kLowHz, Recorder::kRate) < kClean ? 'L' : 'M';
+    if (high > kPresent && residualRms(window, kHighHz, Recorder::kRate) < kClean) return 'H';
+    return '?';
+}
+
+// The player needs its server before Qt Multimedia first connects, once per process; so
+// the server and its recorder serve the whole suite.
+class RealSound : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new lumina::nullsink::Server;
+        if (!server_->running()) return;
+        server_->serveThisProcess();
+        recorder_ = new Recorder(*server_);
+    }
+    static void TearDownTestSuite() {
+        delete recorder_;
+        delete server_;
+        recorder_ = nullptr;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (server_->failure() == QLatin1String("pulseaudio is not installed"))
+            GTEST_SKIP() << "pulseaudio is not installed (scripts/install-packages installs it)";
+        ASSERT_TRUE(server_->running()) << qPrintable(server_->failure());
+        ASSERT_TRUE(recorder_->waitUntilRunning(10s)) << "parec records nothing";
+        ASSERT_TRUE(folder_.isValid());
+        player_ = std::make_unique<tk::QtSoundPlayer>();
+        QTest::qWait(100); // the player contacts the server
+        start_ = recorder_->size();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        QFile file(folder_.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return file.fileName();
+    }
+
+    QString toneFile(const QString& name, const std::vector<TonePart>& parts) {
+        return writeFile(name, lumina::data::encodeWav(lumina::nullsink::tones(kVoiceRate, parts)));
+    }
+
+    // What was heard since the test began.
+    std::string timeline() const {
+        const std::vector<std::int16_t> heard = recorder_->samples(start_, recorder_->size());
+        std::string letters;
+        for (std::size_t at = 0; at + kWindow <= heard.size(); at += kWindow)
+            letters += letterOf(std::span(heard).subspan(at, kWindow));
+        return letters;
+    }
+
+    // Runs the event loop, which keeps the player's stream fed, until `letter` is heard.
+    void waitToHear(char letter) {
+        const auto deadline = lumina::nullsink::Clock::now() + 3s;
+        while (timeline().find(letter) == std::string::npos) {
+            ASSERT_LT(lumina::nullsink::Clock::now(), deadline) << "never heard " << letter;
+            QTest::qWait(10);
+        }
+    }
+
+    // `pattern` is a regular expression over the letters, in which '~' stands for an edge:
+    // up to two windows where one sound gives way to the next.
+    static void expectTimeline(const std::string& heard, std::string pattern) {
+        for (std::size_t at; (at = pattern.find('~')) != std::string::npos;)
+            pattern.replace(at, 1, "[.?M]{0,2}");
+        EXPECT_TRUE(std::regex_match(heard, std::regex(pattern)))
+            << "heard:    " << heard << "\nexpected: " << pattern;
+    }
+
+    static inline lumina::nullsink::Server* server_ = nullptr;
+    static inline Recorder* recorder_ = nullptr;
+    QTemporaryDir folder_;
+    std::unique_ptr<tk::QtSoundPlayer> player_;
+    std::size_t start_ = 0;
+};
+
+TEST_F(RealSound, AVoiceArrivesWholeAndUnbroken) {
+    // Two seconds: many times the stream's buffer, so the refills are heard too.
+    player_->play(toneFile("voice.wav", {{kLowHz, 2.0}}));
+    waitToHear('L');
+    QTest::qWait(2500);
+    expectTimeline(timeline(), R"(\.*~L{97,100}~\.{10,})");
+}
+
+TEST_F(RealSound, APlayEndsTheSoundStillPlayingEvenWhenItCannotPlay) {
+    const QString longVoice = toneFile("long.wav", {{kLowHz, 3.0}});
+    const QString directory = folder_.filePath("folder");
+    QDir().mkpath(directory);
+    const std::pair<QString, const char*> cases[] = {
+        {toneFile("chime.wav", {{kHighHz, 0.4}}), R"(\.*~L+~H{19,20}~\.{40,})"},
+        {folder_.filePath("missing.wav"), R"(\.*~L+~\.{60,})"},
+        {writeFile("damaged.wav", "RIFF....WAVEdata"), R"(\.*~L+~\.{60,})"},
+        {directory, R"(\.*~L+~\.{60,})"},
+    };
+    for (const auto& [second, pattern] : cases) {
+        SCOPED_TRACE(qPrintable(second));
+        start_ = recorder_->size();
+        player_->play(longVoice);
+        waitToHear('L');
+        QTest::qWait(300);
+        EXPECT_NO_THROW(player_->play(second));
+        QTest::qWait(1500); // the long voice would still be playing
+        expectTimeline(timeline(), pattern);
+    }
+}
+
+TEST_F(RealSound, PlayingTheSameFileAgainRestartsItFromItsBeginning) {
+    // 0.6 s low then 0.4 s high, replayed 0.3 s in: the low part is heard for 0.9 s.
+    const QString voice = toneFile("voice.wav", {{kLowHz, 0.6}, {kHighHz, 0.4}});
+    player_->play(voice);
+    waitToHear('L');
+    QTest::qWait(300);
+    player_->play(voice);
+    QTest::qWait(1500);
+    // The restart may show as one window where the tone jumps in phase.
+    const std::string heard = timeline();
+    expectTimeline(heard, R"(\.*~L+M?L+~H{19,20}~\.{20,})");
+    EXPECT_NEAR(std::count(heard.begin(), heard.begin() + heard.find('H'), 'L'), 46, 4) << heard;
+}
+
+TEST_F(RealSound, UnplayableFilesAreSilentAndRaiseNothing) {
+    const QString files[] = {
+        folder_.filePath("missing.wav"),
+        writeFile("empty.wav", {}),
+        writeFile("text.wav", "not a sound at all"),
+        writeFile(
+            "cut.wav",
+            lumina::data::encodeWav(lumina::nullsink::tones(kVoiceRate, {{kLowHz, 1}})).left(30)),
+    };
+    for (const QString& file : files)
+        EXPECT_NO_THROW(player_->play(file)) << qPrintable(file);
+    QTest::qWait(700);
+    expectTimeline(timeline(), R"(\.{30,})");
+}
+
+TEST_F(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
+    player_->play(toneFile("voice.wav", {{kLowHz, 1.5}}));
+    waitToHear('L');
+    QTest::qWait(300);
+    player_->beep();
+    QTest::qWait(1700);
+    const std::string heard = timeline();
+    expectTimeline(heard, R"(\.*~L+M+L+~\.{10,})");
+    const auto voiceWindows =
+        std::count(heard.begin(), heard.end(), 'L') + std::count(heard.begin(), heard.end(), 'M');
+    EXPECT_NEAR(voiceWindows, 75, 2) << heard;
+}
+
+} // namespace
