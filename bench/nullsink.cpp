@@ -136,12 +136,14 @@ Server::Server() : folder_(QDir::tempPath() + QStringLiteral("/lumina-pulse-XXXX
     QDir(folder_.path()).mkpath(QStringLiteral("run"));
     QDir(folder_.path()).mkpath(QStringLiteral("home"));
     ::chmod(QFile::encodeName(path("run")).constData(), 0700);
+    // Should its owner die without ending it, the server ends itself ten seconds after its
+    // last client, the owner's recorder, is gone.
     const std::vector<std::string> arguments = {
         "pulseaudio",
         "--daemonize=no",
         "-n",
         "--use-pid-file=no",
-        "--exit-idle-time=-1",
+        "--exit-idle-time=10",
         "--disallow-exit",
         "--realtime=no",
         "--no-cpu-limit",

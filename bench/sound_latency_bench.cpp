@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     tk::QtSoundPlayer player;
     lumina::nullsink::RawPlayback floor(server, kToneRate, 10);
     std::unique_ptr<Child> paplay;
-    runEventsFor(300ms); // the player contacts the server; pacat opens its stream
+    runEventsFor(1500ms); // the player contacts the server after a second; pacat opens its stream
 
     std::vector<double> playerDelays, paplayDelays, floorDelays, playCalls, otherCalls;
     int lost = 0;

@@ -8,10 +8,13 @@ namespace tk {
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
-    // Starts the WAV file at `path` at once and returns at once. It cuts the sound still
-    // playing. A missing, unreadable or malformed file is silent: no error, no beep.
+    // Starts the WAV file at `path` at once and returns at once, never waiting for the
+    // sound. It ends the sound still playing, voice or chime, even when the new file turns
+    // out to be unplayable; the same file played again starts from its beginning. A
+    // missing, unreadable or malformed file is silent: no error, no message, no beep.
     virtual void play(const QString& path) = 0;
-    // The short warning sound of a notice; it does not cut a sound that is playing.
+    // The short warning sound of a notice. It sounds over a voice that is playing and does
+    // not cut it.
     virtual void beep() = 0;
 };
 

@@ -30,12 +30,11 @@ class SoundChannel;
 
 class QtSoundPlayer : public SoundPlayer {
 public:
-    // Cheap: the sound server is contacted once the event loop runs, not here.
+    // Cheap: the sound server is contacted a second after the event loop starts, not here.
     QtSoundPlayer();
     ~QtSoundPlayer() override;
     // Reads and decodes the file on each call, so that start-up loads no sound and a file
-    // replaced on disk plays as it is now. Any play first ends the sound still playing,
-    // even when the new file turns out to be missing or unplayable.
+    // replaced on disk plays as it is now.
     void play(const QString& path) override;
     // Plays on a channel of its own, so that a voice playing goes on under it.
     void beep() override;

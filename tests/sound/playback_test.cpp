@@ -61,7 +61,6 @@ protected:
         ASSERT_TRUE(recorder_->waitUntilRunning(10s)) << "parec records nothing";
         ASSERT_TRUE(folder_.isValid());
         player_ = std::make_unique<tk::QtSoundPlayer>();
-        QTest::qWait(100); // the player contacts the server
         start_ = recorder_->size();
     }
 
@@ -140,17 +139,21 @@ TEST_F(RealSound, APlayEndsTheSoundStillPlayingEvenWhenItCannotPlay) {
 }
 
 TEST_F(RealSound, PlayingTheSameFileAgainRestartsItFromItsBeginning) {
-    // 0.6 s low then 0.4 s high, replayed 0.3 s in: the low part is heard for 0.9 s.
+    // 0.6 s low then 0.4 s high, replayed while the low part plays: the high part comes
+    // 0.6 s after the replay, not after the first play.
     const QString voice = toneFile("voice.wav", {{kLowHz, 0.6}, {kHighHz, 0.4}});
     player_->play(voice);
     waitToHear('L');
     QTest::qWait(300);
+    const std::size_t replayWindow = (recorder_->size() - start_) / kWindow;
     player_->play(voice);
     QTest::qWait(1500);
-    // The restart may show as one window where the tone jumps in phase.
     const std::string heard = timeline();
+    // The replay may show as one window where the tone jumps in phase.
     expectTimeline(heard, R"(\.*~L+M?L+~H{19,20}~\.{20,})");
-    EXPECT_NEAR(std::count(heard.begin(), heard.begin() + heard.find('H'), 'L'), 46, 4) << heard;
+    const std::size_t highWindow = heard.find('H');
+    EXPECT_GE(highWindow, replayWindow + 29) << heard;
+    EXPECT_LE(highWindow, replayWindow + 33) << heard;
 }
 
 TEST_F(RealSound, UnplayableFilesAreSilentAndRaiseNothing) {
