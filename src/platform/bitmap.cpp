@@ -7,11 +7,57 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <cstring>
+#include <optional>
 
 namespace tk {
 
+namespace {
+
+quint32 little32(const QByteArray& bytes, int at) {
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+quint16 little16(const QByteArray& bytes, int at) {
+    return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+}
+
+// An uncompressed 24-bit bitmap, the kind the program's faces come in, read by copying
+// its rows: start-up loads eleven of them. Anything else is left to Qt's reader.
+std::optional<QImage> readPlain24BitBmp(const QByteArray& bytes) {
+    constexpr int kHeaders = 14 + 40;
+    if (bytes.size() < kHeaders || !bytes.startsWith("BM") || little32(bytes, 14) < 40 ||
+        little16(bytes, 26) != 1 || little16(bytes, 28) != 24 || little32(bytes, 30) != 0)
+        return std::nullopt;
+    const qint64 offset = little32(bytes, 10);
+    const qint32 width = qint32(little32(bytes, 18));
+    const qint32 signedHeight = qint32(little32(bytes, 22));
+    const bool bottomUp = signedHeight > 0;
+    const qint64 height = bottomUp ? signedHeight : -qint64(signedHeight);
+    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+        offset + stride * height > bytes.size())
+        return std::nullopt;
+    QImage image(width, int(height), QImage::Format_BGR888);
+    for (int y = 0; y < height; ++y) {
+        const qint64 row = bottomUp ? height - 1 - y : y;
+        std::memcpy(image.scanLine(y), bytes.constData() + offset + row * stride,
+                    size_t(width) * 3);
+    }
+    return image;
+}
+
+} // namespace
+
 void Bitmap::loadFromFile(const QString& path) {
     QByteArray bytes = files::readAll(path);
+    if (std::optional<QImage> plain = readPlain24BitBmp(bytes)) {
+        image_ = *plain;
+        return;
+    }
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "bmp");
     QImage image = reader.read();
