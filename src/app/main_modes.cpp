@@ -1,6 +1,7 @@
 // Main window: the modes and their views.
 #include "app/main.h"
 #include "app/unit2.h"
+#include "app/unit3.h"
 #include "platform/codec.h"
 
 namespace lumina {
@@ -188,7 +189,20 @@ void TForm1::Lbl_gakusyuuClick(tk::Label* sender) {
         st.mode = kMode_TestStudy;
     else if (sender == Lbl_test)
         st.mode = kMode_Test;
-    if (st.mode != oldMode) RefreshMode();
+    else if (sender == Lbl_seiseki) {
+        // While the results window is open, the mode to return to stays the first one.
+        if (oldMode != kMode_Results) st.modeBeforeResults = oldMode;
+        st.mode = kMode_Results;
+    }
+    if (st.mode == oldMode) return;
+    if (st.mode != kMode_Results) {
+        RefreshMode();
+        return;
+    }
+    app.Form3->ShowResultHeader(1);
+    app.Form3->ShowResultScores(1);
+    st.activeWindow = 3;
+    app.Form3->show();
 }
 
 void TForm1::Lbl_gakusyuuMouseUp(tk::Label*, tk::MouseButton) {

@@ -1,14 +1,188 @@
 // Results window.
 #include "app/unit3.h"
 
+#include "app/main.h"
+#include "app/record.h"
 #include "platform/codec.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
 
 namespace lumina {
 
-TForm3::TForm3(Program& program) : tk::Form(program.services.errors, "Form3"), app(program) {
+namespace {
+
+constexpr int kCols = 12;
+constexpr int kRows = 11;
+constexpr int kAverageCol = 11;
+
+const QColor kHeaderColour(0, 150, 0);
+const QColor kResultColour(200, 0, 0);
+const QColor kCornerColour(0, 0, 200);
+
+} // namespace
+
+TForm3::TForm3(Program& program)
+    : tk::Form(program.services.errors, "Form3"), app(program), st(program.state) {
     setCaption(tk::sjis(" ◆ 成績"));
     setFrame(Frame::Dialog, true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, tk::toQColor(tk::clBtnFace));
+    setPalette(face);
+    tk::Font font;
+    font.name = tk::sjis("ＭＳ Ｐゴシック");
+    font.charset = tk::charset::ShiftJis;
+    font.pixelsPerInch = app.services.pixelsPerInch;
+    setTextFont(font);
+    createControls();
+    guardEvent(this, [this] { FormCreate(); });
+}
+
+void TForm3::createControls() {
+    StringGrid1 = new tk::StringGrid(this, "StringGrid1");
+    StringGrid1->setColCount(kCols);
+    StringGrid1->setRowCount(kRows);
+    StringGrid1->setDefaultColWidth(50);
+    StringGrid1->setTextFont(textFont());
+    StringGrid1->onDrawCell = [this](int col, int row, const QRect& rect, QPainter& canvas) {
+        StringGrid1DrawCell(col, row, rect, canvas);
+    };
+
+    auto button = [this](const char* name, const char* caption) {
+        auto* speedButton = new tk::SpeedButton(this, name);
+        speedButton->setCaption(caption);
+        speedButton->setTextFont(textFont());
+        return speedButton;
+    };
+    SpeedButton1 = button("SpeedButton1", "STEP1");
+    SpeedButton2 = button("SpeedButton2", "STEP2");
+    SpeedButton3 = button("SpeedButton3", "STEP3");
+    SpeedButton4 = button("SpeedButton4", "STEP4");
+    SpeedButton5 = button("SpeedButton5", "STEP5");
+    SpeedButton6 = button("SpeedButton6", "DAY");
+    SpeedButton7 = button("SpeedButton7", "EXIT");
+    for (tk::SpeedButton* step :
+         {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        step->onClick = [this, step] { SpeedButton1Click(step); };
+    SpeedButton6->onClick = [this] { SpeedButton6Click(); };
+    SpeedButton7->onClick = [this] { SpeedButton7Click(); };
+    onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+}
+
+void TForm3::FormCreate() {
     setClientSize(690, 348);
+    StringGrid1->setGeometry(24, 49, 642, 276);
+    StringGrid1->setColWidth(0, 80);
+    const std::pair<tk::SpeedButton*, int> buttons[] = {
+        {SpeedButton1, 24},  {SpeedButton2, 99},  {SpeedButton3, 174}, {SpeedButton4, 249},
+        {SpeedButton5, 324}, {SpeedButton6, 523}, {SpeedButton7, 598},
+    };
+    for (const auto& [button, left] : buttons) {
+        button->setGeometry(left, 16, 65, 20);
+        button->changeFont([](tk::Font& font) { SetPixelFontSize(font, 12); });
+    }
+    StringGrid1->changeFont([](tk::Font& font) { SetPixelFontSize(font, 12); });
+}
+
+void TForm3::ShowResultHeader(int s) {
+    st.resultStep = s;
+    StringGrid1->setCell(0, 0, "Step" + std::to_string(s));
+    for (int t = 1; t <= kTries; ++t)
+        StringGrid1->setCell(t, 0, "Try" + std::to_string(t));
+    StringGrid1->setCell(kAverageCol, 0, "Ave.");
+    for (int r = 1; r <= 10; ++r)
+        StringGrid1->setCell(0, r, "Chapter" + std::to_string(r));
+}
+
+void TForm3::fillTries(int s, const std::function<std::string(int t, int entry)>& text) {
+    for (int r = 1; r <= 10; ++r) {
+        for (int t = 1; t <= kTries; ++t)
+            StringGrid1->setCell(t, r, text(t, resultEntry(s, r)));
+    }
+}
+
+void TForm3::ShowResultScores(int s) {
+    st.resultView = 1;
+    SpeedButton6->setCaption("DAY");
+    fillTries(s, [this](int t, int entry) {
+        const std::int32_t score = st.saveData.scores.at(size_t(t - 1)).at(size_t(entry));
+        return score == -1 ? std::string() : std::to_string(score);
+    });
+    ShowResultAverages(s);
+}
+
+void TForm3::ShowResultDates(int s) {
+    st.resultView = 0;
+    SpeedButton6->setCaption("POINT");
+    fillTries(s, [this](int t, int entry) {
+        const DateCell& date = st.saveData.dates.at(size_t(t - 1)).at(size_t(entry));
+        return std::string(date.text.data(), std::min<size_t>(date.length, date.text.size()));
+    });
+    ShowResultAverages(s);
+}
+
+void TForm3::ShowResultAverages(int s) {
+    for (int r = 1; r <= 10; ++r)
+        StringGrid1->setCell(kAverageCol, r, averageText(st.saveData, resultEntry(s, r)));
+}
+
+void TForm3::StringGrid1DrawCell(int col, int row, const QRect& rect, QPainter& canvas) {
+    canvas.fillRect(rect, canvas.brush());
+    QFont font = canvas.font();
+    font.setBold(true);
+    canvas.setFont(font);
+    QColor colour = row == 0 || col == 0 ? kHeaderColour : kResultColour;
+    if (col == 0 && row == 0) colour = kCornerColour;
+    canvas.setPen(colour);
+    const QString text = tk::fromCp932(StringGrid1->cell(col, row));
+    const QFontMetrics metrics(font);
+    // Centred by whole pixels on the column and row, one pixel low, as the table always was.
+    const int x = rect.left() + (StringGrid1->colWidth(col) - metrics.horizontalAdvance(text)) / 2;
+    const int y = rect.top() + (StringGrid1->rowHeight(row) - metrics.height()) / 2;
+    canvas.drawText(x, y + 1 + metrics.ascent(), text);
+}
+
+void TForm3::SpeedButton1Click(tk::SpeedButton* sender) {
+    const tk::SpeedButton* const steps[] = {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
+                                            SpeedButton5};
+    const int s =
+        int(std::find(std::begin(steps), std::end(steps), sender) - std::begin(steps)) + 1;
+    if (s > 5) return;
+    ShowResultHeader(s);
+    if (st.resultView == 1)
+        ShowResultScores(s);
+    else
+        ShowResultDates(s);
+}
+
+void TForm3::SpeedButton6Click() {
+    if (st.resultView == 1)
+        ShowResultDates(st.resultStep);
+    else
+        ShowResultScores(st.resultStep);
+}
+
+void TForm3::SpeedButton7Click() {
+    close();
+}
+
+void TForm3::FormCloseQuery(bool& canClose) {
+    st.activeWindow = 0;
+    st.mode = st.modeBeforeResults;
+    TForm1& main = *app.Form1;
+    const std::pair<int, tk::Label*> modeLabels[] = {
+        {kMode_Study, main.Lbl_gakusyuu},
+        {kMode_TestStudy, main.Lbl_testgakusyuu},
+        {kMode_Test, main.Lbl_test},
+    };
+    for (const auto& [mode, label] : modeLabels) {
+        if (mode != st.mode) continue;
+        label->changeFont([](tk::Font& font) { font.color = tk::rgb(255, 255, 0); });
+        main.RefreshMode();
+    }
+    main.Lbl_seiseki->changeFont([](tk::Font& font) { font.color = tk::rgb(255, 255, 255); });
+    canClose = true;
 }
 
 } // namespace lumina

@@ -3,6 +3,11 @@
 
 #include "app/program.h"
 #include "platform/form.h"
+#include "platform/speedbutton.h"
+#include "platform/stringgrid.h"
+
+#include <functional>
+#include <string>
 
 namespace lumina {
 
@@ -11,8 +16,35 @@ class TForm3 : public tk::Form {
 public:
     explicit TForm3(Program& program);
 
+    tk::StringGrid* StringGrid1;
+    tk::SpeedButton* SpeedButton1;
+    tk::SpeedButton* SpeedButton2;
+    tk::SpeedButton* SpeedButton3;
+    tk::SpeedButton* SpeedButton4;
+    tk::SpeedButton* SpeedButton5;
+    tk::SpeedButton* SpeedButton6;
+    tk::SpeedButton* SpeedButton7;
+
+    void FormCreate();
+    // The table of step s (1..5): its headers, the scores or the dates of the tries, and
+    // the chapters' averages.
+    void ShowResultHeader(int s);
+    void ShowResultScores(int s);
+    void ShowResultDates(int s);
+    void ShowResultAverages(int s);
+    void StringGrid1DrawCell(int col, int row, const QRect& rect, QPainter& canvas);
+    void SpeedButton1Click(tk::SpeedButton* sender);
+    void SpeedButton6Click();
+    void SpeedButton7Click();
+    void FormCloseQuery(bool& canClose);
+
 private:
+    void createControls();
+    // Writes each try cell (t, r) of step s: the text of try t of chapter r's entry.
+    void fillTries(int s, const std::function<std::string(int t, int entry)>& text);
+
     Program& app;
+    State& st;
 };
 
 } // namespace lumina
