@@ -1,5 +1,6 @@
 // Main window: start-up, layout, display routines, splash hand-over, closing.
 #include "app/artwork.h"
+#include "app/fonts.h"
 #include "app/main.h"
 #include "app/unit2.h"
 #include "app/unit3.h"
@@ -20,23 +21,6 @@ const tk::Color white = tk::rgb(255, 255, 255);
 const tk::Color black = tk::rgb(0, 0, 0);
 const tk::Color red = tk::rgb(255, 0, 0);
 const tk::Color yellow = tk::rgb(255, 255, 0);
-
-// The program's UI face, full-width letters, as CP932 bytes.
-const std::string& uiFace() {
-    static const std::string face = tk::sjis("ＭＳ Ｐゴシック");
-    return face;
-}
-
-tk::Font uiFont(int px, bool bold, tk::Color color, int pixelsPerInch) {
-    tk::Font font;
-    font.name = uiFace();
-    font.charset = tk::charset::ShiftJis;
-    font.color = color;
-    font.pixelsPerInch = pixelsPerInch;
-    font.height = -px;
-    font.style.bold = bold;
-    return font;
-}
 
 } // namespace
 

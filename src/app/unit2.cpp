@@ -2,6 +2,7 @@
 #include "app/unit2.h"
 
 #include "app/artwork.h"
+#include "app/fonts.h"
 #include "app/main.h"
 #include "platform/codec.h"
 
@@ -42,20 +43,19 @@ TForm2::TForm2(Program& program) : tk::Form(program.services.errors, "Form2"), a
     Image1->setGeometry(0, 0, 330, 110);
     Image1->setCanvas(artwork::dialogPanel());
     Label1 = new tk::Label(this, "Label1");
-    tk::Font font;
-    font.name = tk::sjis("ＭＳ Ｐゴシック");
-    font.charset = tk::charset::ShiftJis;
-    font.color = tk::rgb(255, 255, 255);
-    font.height = -15;
-    Label1->setTextFont(font);
+    const int ppi = app.services.pixelsPerInch;
+    const tk::Color white = tk::rgb(255, 255, 255);
+    Label1->setTextFont(uiFont(15, false, white, ppi));
     Label1->setAlignment(tk::Alignment::Center);
     SpeedButton1 = new tk::SpeedButton(this, "SpeedButton1");
     SpeedButton1->setGeometry(90, 72, 59, 19);
     SpeedButton1->setCaption("YES");
+    SpeedButton1->setTextFont(uiFont(12, true, white, ppi));
     SpeedButton1->onClick = [this] { SpeedButton1Click(); };
     SpeedButton2 = new tk::SpeedButton(this, "SpeedButton2");
     SpeedButton2->setGeometry(180, 72, 59, 19);
     SpeedButton2->setCaption("NO");
+    SpeedButton2->setTextFont(uiFont(12, true, white, ppi));
     SpeedButton2->onClick = [this] { SpeedButton2Click(); };
     Timer1 = new tk::Timer(this, "Timer1", 2700, false);
     Timer1->onTimer = [this] { Timer1Timer(); };

@@ -1,0 +1,16 @@
+// The program's UI face and the fonts its windows are made with.
+#pragma once
+
+#include "platform/font.h"
+
+#include <string>
+
+namespace lumina {
+
+// "ＭＳ Ｐゴシック", the face name written in full-width letters, as CP932 bytes.
+const std::string& uiFace();
+
+// The UI face in the Shift-JIS character set at a pixel height.
+tk::Font uiFont(int px, bool bold, tk::Color color, int pixelsPerInch);
+
+} // namespace lumina
