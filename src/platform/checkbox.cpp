@@ -1,0 +1,24 @@
+#include "platform/checkbox.h"
+
+#include "platform/codec.h"
+
+namespace tk {
+
+CheckBox::CheckBox(QWidget* parent, const char* name) : QCheckBox(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CheckBox::setCaption(const std::string& cp932) {
+    caption_ = cp932;
+    setText(fromCp932(cp932));
+}
+
+void CheckBox::fontChanged() {
+    setFont(textFont().toQFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, toQColor(textFont().color));
+    setPalette(colours);
+}
+
+} // namespace tk
