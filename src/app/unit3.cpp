@@ -137,7 +137,8 @@ void TForm3::StringGrid1DrawCell(int col, int row, const QRect& rect, QPainter& 
     canvas.setPen(colour);
     const QString text = tk::fromCp932(StringGrid1->cell(col, row));
     const QFontMetrics metrics(font);
-    // Centred by whole pixels on the column and row, one pixel low, as the table always was.
+    // The text's top edge, centred by whole pixels on the column and row and one pixel low;
+    // drawText places the baseline, an ascent further down.
     const int x = rect.left() + (StringGrid1->colWidth(col) - metrics.horizontalAdvance(text)) / 2;
     const int y = rect.top() + (StringGrid1->rowHeight(row) - metrics.height()) / 2;
     canvas.drawText(x, y + 1 + metrics.ascent(), text);

@@ -73,7 +73,7 @@ int StringGrid::columnLeft(int col) const {
 }
 
 QRect StringGrid::cellRect(int col, int row) const {
-    index(col, row);
+    index(col, row); // throws outside the grid
     return QRect(columnLeft(col), row * (rowHeight_ + kLineWidth), colWidth(col), rowHeight_);
 }
 
