@@ -1,6 +1,7 @@
 // Results window.
 #include "app/unit3.h"
 
+#include "app/fonts.h"
 #include "app/main.h"
 #include "app/record.h"
 #include "platform/codec.h"
@@ -30,11 +31,7 @@ TForm3::TForm3(Program& program)
     QPalette face = palette();
     face.setColor(QPalette::Window, tk::toQColor(tk::clBtnFace));
     setPalette(face);
-    tk::Font font;
-    font.name = tk::sjis("ＭＳ Ｐゴシック");
-    font.charset = tk::charset::ShiftJis;
-    font.pixelsPerInch = app.services.pixelsPerInch;
-    setTextFont(font);
+    setTextFont(uiFont(12, false, tk::clWindowText, app.services.pixelsPerInch));
     createControls();
     guardEvent(this, [this] { FormCreate(); });
 }
