@@ -149,11 +149,13 @@ TEST_F(RealSound, PlayingTheSameFileAgainRestartsItFromItsBeginning) {
     player_->play(voice);
     QTest::qWait(1500);
     const std::string heard = timeline();
-    // The replay may show as one window where the tone jumps in phase.
-    expectTimeline(heard, R"(\.*~L+M?L+~H{19,20}~\.{20,})");
+    // The replay may show as an edge where the tone jumps in phase.
+    expectTimeline(heard, R"(\.*~L+~L+~H{19,20}~\.{20,})");
+    // Without the restart it would come some 15 windows after the replay; the slack above
+    // covers the output's delay and the recorder's.
     const std::size_t highWindow = heard.find('H');
-    EXPECT_GE(highWindow, replayWindow + 29) << heard;
-    EXPECT_LE(highWindow, replayWindow + 33) << heard;
+    EXPECT_GE(highWindow, replayWindow + 28) << heard;
+    EXPECT_LE(highWindow, replayWindow + 40) << heard;
 }
 
 TEST_F(RealSound, UnplayableFilesAreSilentAndRaiseNothing) {
