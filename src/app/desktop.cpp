@@ -25,6 +25,7 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
     services.sound = sound_.get();
     services.clock = &clock_;
     services.errors = &errors_;
+    services.fontChooser = &fontChooser_;
     services.pixelsPerInch = screenPixelsPerInch();
     program_ = std::make_unique<Program>(services);
 }

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/fontdialog.h"
 #include "platform/sound.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ private:
     std::unique_ptr<tk::SoundPlayer> sound_;
     tk::SystemClock clock_;
     tk::MessageBoxReporter errors_;
+    tk::SystemFontChooser fontChooser_;
     std::unique_ptr<Program> program_;
 };
 

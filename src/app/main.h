@@ -150,6 +150,7 @@ public:
 
     // The exit command.
     void img_exitClick();
+    void img_settingClick(); // opens the settings window; in unit4.cpp
 
     // Save file and results store.
     void SaveState();

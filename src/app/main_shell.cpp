@@ -172,6 +172,7 @@ void TForm1::connectEvents() {
     img_check->onClick = [this] { img_checkClick(); };
     img_delete->onClick = [this] { img_deleteClick(); };
     img_exit->onClick = [this] { img_exitClick(); };
+    img_setting->onClick = [this] { img_settingClick(); };
     onKeyDown = [this](int key) { FormKeyDown(key); };
     Edit1->onKeyPress = [this](char& key) { Edit1KeyPress(key); };
     Timer1->onTimer = [this] { Timer1Timer(); };

@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/fontdialog.h"
 #include "platform/sound.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ struct Services {
     tk::SoundPlayer* sound = nullptr;
     tk::Clock* clock = nullptr;
     tk::ErrorReporter* errors = nullptr;
+    tk::FontChooser* fontChooser = nullptr;
     int pixelsPerInch = 96; // the screen's logical resolution
 };
 

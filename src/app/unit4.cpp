@@ -1,14 +1,192 @@
 // Settings window.
 #include "app/unit4.h"
 
+#include "app/fonts.h"
+#include "app/main.h"
+#include "app/unit2.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 
 namespace lumina {
 
 TForm4::TForm4(Program& program) : tk::Form(program.services.errors, "Form4"), app(program) {
     setCaption(tk::sjis(" ◆ Setting"));
     setFrame(Frame::Dialog, true);
-    setClientSize(397, 463);
+    setClientSize(scaled(397), scaled(463));
+    setTextFont(uiFont(scaled(12), false, tk::clWindowText, app.services.pixelsPerInch));
+    createControls();
+    onActivate = [this] { FormActivate(); };
+    onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+}
+
+int TForm4::scaled(int pixels) const {
+    return tk::mulDiv(pixels, app.services.pixelsPerInch, 96);
+}
+
+QRect TForm4::scaled(int left, int top, int width, int height) const {
+    // Edges scale, not sizes, so that controls that meet in the layout still meet.
+    return QRect(QPoint(scaled(left), scaled(top)),
+                 QPoint(scaled(left + width) - 1, scaled(top + height) - 1));
+}
+
+void TForm4::createControls() {
+    const tk::Font font = textFont();
+    auto heading = [&](const char* name, QRect bounds, const char* caption) {
+        auto* label = new tk::Label(this, name);
+        label->setTextFont(font);
+        label->setCaption(tk::sjis(caption));
+        label->setAutoSize(false);
+        label->setGeometry(bounds);
+        return label;
+    };
+    auto frame = [&](const char* name, QRect bounds) {
+        auto* group = new tk::GroupBox(this, name);
+        group->setGeometry(bounds);
+        return group;
+    };
+    auto box = [&](const char* name, QRect bounds, const char* caption) {
+        auto* check = new tk::CheckBox(this, name);
+        check->setTextFont(font);
+        check->setCaption(tk::sjis(caption));
+        check->setGeometry(bounds);
+        return check;
+    };
+    auto button = [&](QWidget* parent, const char* name, QRect bounds, const char* caption) {
+        auto* speed = new tk::SpeedButton(parent, name);
+        speed->setTextFont(font);
+        speed->setCaption(tk::sjis(caption));
+        speed->setGeometry(bounds);
+        // These are raised buttons, unlike the main window's flat arrows.
+        speed->setAutoRaise(false);
+        return speed;
+    };
+
+    Label1 = heading("Label1", scaled(35, 16, 72, 12), "■初期化関連");
+    GroupBox1 = frame("GroupBox1", scaled(32, 32, 337, 89));
+    CheckBox1 = box("CheckBox1", scaled(48, 50, 129, 25), "初期状態に戻す");
+    CheckBox2 = box("CheckBox2", scaled(48, 82, 129, 25), "成績をクリアする");
+    CheckBox3 = box("CheckBox3", scaled(208, 50, 129, 25), "チェックリストのクリア");
+    Label2 = heading("Label2", scaled(35, 148, 84, 12), "■学習時の設定");
+    GroupBox2 = frame("GroupBox2", scaled(32, 164, 337, 89));
+    CheckBox6 = box("CheckBox6", scaled(48, 186, 129, 17), "和訳を表示する");
+    CheckBox7 = box("CheckBox7", scaled(208, 184, 153, 21), "ポイントを表示する");
+    CheckBox5 = box("CheckBox5", scaled(48, 214, 129, 25), "ショートカットの表示");
+    CheckBox4 = box("CheckBox4", scaled(208, 214, 129, 25), "文順をランダムにする");
+    Label3 = heading("Label3", scaled(35, 276, 50, 12), "■フォント");
+    GroupBox3 = frame("GroupBox3", scaled(32, 293, 337, 89));
+    SpeedButton3 = button(GroupBox3, "SpeedButton3", scaled(50, 37, 87, 22), "標準フォント");
+    SpeedButton4 = button(GroupBox3, "SpeedButton4", scaled(190, 37, 87, 22), "フォント変更");
+    SpeedButton1 = button(this, "SpeedButton1", scaled(82, 410, 87, 22), "実行");
+    SpeedButton2 = button(this, "SpeedButton2", scaled(222, 410, 87, 22), "キャンセル");
+
+    tk::CheckBox* const tabOrder[] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4,
+                                      CheckBox5, CheckBox6, CheckBox7};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    SpeedButton1->onClick = [this] { SpeedButton1Click(); };
+    SpeedButton2->onClick = [this] { SpeedButton2Click(); };
+    SpeedButton3->onClick = [this] { SpeedButton3Click(); };
+    SpeedButton4->onClick = [this] { SpeedButton4Click(); };
+
+    // The dialog opens on this font until the learner chooses another; it never takes
+    // the English sentence's font.
+    FontDialog1 =
+        new tk::FontDialog(this, "FontDialog1", app.services.fontChooser,
+                           uiFont(12, false, tk::clWindowText, app.services.pixelsPerInch));
+}
+
+void TForm4::FormActivate() {
+    const State& st = app.state;
+    for (tk::CheckBox* action : {CheckBox1, CheckBox2, CheckBox3})
+        action->setChecked(false);
+    CheckBox4->setChecked(st.sentence.random == 1);
+    CheckBox5->setChecked(st.showShortcut == 1);
+    CheckBox6->setChecked(st.showWabun == 1);
+    CheckBox7->setChecked(st.showPoint == 1);
+}
+
+void TForm4::SpeedButton1Click() {
+    if (CheckBox1->isChecked())
+        resetProgram();
+    else
+        applySettings();
+    closeWindow();
+}
+
+void TForm4::resetProgram() {
+    TForm1& main = *app.Form1;
+    // A save file that cannot be deleted is loaded again below, as at start-up.
+    tk::files::remove(app.path("\\savedata\\save.dat"));
+    main.InitState();
+    main.SetStandardFont();
+    main.SaveState();
+}
+
+void TForm4::applySettings() {
+    TForm1& main = *app.Form1;
+    State& st = app.state;
+    if (CheckBox2->isChecked()) main.ClearResults(0);
+    if (CheckBox3->isChecked()) {
+        st.sentence.checklist.fill(0);
+        main.BuildOrder(st.step, st.chapter);
+        main.RefreshMode();
+    }
+    // The switches show from the next sentence or order on; no view is rebuilt for them.
+    st.sentence.random = CheckBox4->isChecked() ? 1 : 0;
+    main.SetShortcutLabels(CheckBox5->isChecked() ? 1 : 0);
+    st.showWabun = CheckBox6->isChecked() ? 1 : 0;
+    st.showPoint = CheckBox7->isChecked() ? 1 : 0;
+    main.SaveState();
+}
+
+void TForm4::closeWindow() {
+    app.state.activeWindow = 0;
+    hide();
+    handBackKeyboard();
+}
+
+void TForm4::handBackKeyboard() {
+    // Without a window manager nothing else would take the keyboard back, and the F-keys
+    // would not reach the main window until it is clicked.
+    app.Form1->giveFocus();
+}
+
+void TForm4::SpeedButton2Click() {
+    closeWindow();
+}
+
+void TForm4::FormCloseQuery(bool& canClose) {
+    app.state.activeWindow = 0;
+    canClose = true;
+    handBackKeyboard();
+}
+
+void TForm4::SpeedButton3Click() {
+    app.Form1->SetStandardFont();
+}
+
+void TForm4::SpeedButton4Click() {
+    if (!FontDialog1->execute()) return;
+    tk::Label* english = app.Form1->Lbl_eibun;
+    // Only face, character set, colour and style of the choice remain: the size goes
+    // back to the sentence's 24 pixels.
+    english->changeFont([this](tk::Font& font) {
+        font = FontDialog1->font();
+        SetPixelFontSize(font, 24);
+    });
+    english->resize(800, english->height());
+}
+
+// The main window's command that opens this window.
+void TForm1::img_settingClick() {
+    if (st.testing == 1) {
+        app.Form2->ShowDialog(7);
+        return;
+    }
+    st.activeWindow = 4;
+    app.Form4->show();
+    app.Form4->giveFocus();
 }
 
 } // namespace lumina

@@ -2,7 +2,12 @@
 #pragma once
 
 #include "app/program.h"
+#include "platform/checkbox.h"
+#include "platform/fontdialog.h"
 #include "platform/form.h"
+#include "platform/groupbox.h"
+#include "platform/label.h"
+#include "platform/speedbutton.h"
 
 namespace lumina {
 
@@ -11,7 +16,43 @@ class TForm4 : public tk::Form {
 public:
     explicit TForm4(Program& program);
 
+    // Controls, named as in the window layout.
+    tk::Label* Label1;
+    tk::GroupBox* GroupBox1;
+    tk::CheckBox* CheckBox1; // reset to the initial state
+    tk::CheckBox* CheckBox2; // clear the results
+    tk::CheckBox* CheckBox3; // clear the check list
+    tk::Label* Label2;
+    tk::GroupBox* GroupBox2;
+    tk::CheckBox* CheckBox6; // showWabun
+    tk::CheckBox* CheckBox7; // showPoint
+    tk::CheckBox* CheckBox5; // showShortcut
+    tk::CheckBox* CheckBox4; // sentence.random
+    tk::Label* Label3;
+    tk::GroupBox* GroupBox3;
+    tk::SpeedButton* SpeedButton3; // standard font
+    tk::SpeedButton* SpeedButton4; // change the font
+    tk::SpeedButton* SpeedButton1; // 実行
+    tk::SpeedButton* SpeedButton2; // キャンセル
+    tk::FontDialog* FontDialog1;
+
+    void FormActivate();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void FormCloseQuery(bool& canClose);
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+
 private:
+    void createControls();
+    // The layout's rectangle at the screen's resolution: it is drawn at 96 pixels per inch.
+    QRect scaled(int left, int top, int width, int height) const;
+    int scaled(int pixels) const;
+    void resetProgram();
+    void applySettings();
+    void closeWindow();
+    void handBackKeyboard();
+
     Program& app;
 };
 

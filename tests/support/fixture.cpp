@@ -78,6 +78,7 @@ void ProgramTest::start() {
     services.sound = &sound;
     services.clock = &clock;
     services.errors = &errors;
+    services.fontChooser = &fontChooser;
     services.pixelsPerInch = pixelsPerInch;
     program = std::make_unique<lumina::Program>(services);
 }

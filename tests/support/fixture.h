@@ -7,9 +7,12 @@
 
 #include <QColor>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -36,6 +39,18 @@ private:
     QTemporaryDir dir_;
 };
 
+// The font dialog with a scripted answer: `answer` gets the font the dialog opened on and
+// gives the choice, or nothing for cancel (the answer when none is set).
+class ScriptedFontChooser : public tk::FontChooser {
+public:
+    std::optional<tk::Font> choose(const tk::Font& initial, QWidget*) override {
+        openedOn.push_back(initial);
+        return answer ? answer(initial) : std::nullopt;
+    }
+    std::function<std::optional<tk::Font>(const tk::Font&)> answer;
+    std::vector<tk::Font> openedOn;
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
     // Starts the program on the data folder as it is now.
@@ -47,6 +62,7 @@ protected:
     SoundRecorder sound;
     FixedClock clock;
     ErrorRecorder errors;
+    ScriptedFontChooser fontChooser;
     int pixelsPerInch = 96;
     std::unique_ptr<lumina::Program> program;
 };
