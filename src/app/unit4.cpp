@@ -83,6 +83,8 @@ void TForm4::createControls() {
                                       CheckBox5, CheckBox6, CheckBox7};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    // The first box has the keyboard when the window first opens.
+    CheckBox1->setFocus();
 
     SpeedButton1->onClick = [this] { SpeedButton1Click(); };
     SpeedButton2->onClick = [this] { SpeedButton2Click(); };
@@ -148,8 +150,9 @@ void TForm4::closeWindow() {
 
 void TForm4::handBackKeyboard() {
     // Without a window manager nothing else would take the keyboard back, and the F-keys
-    // would not reach the main window until it is clicked.
-    app.Form1->giveFocus();
+    // would not reach the main window until it is clicked. Activating the window gives
+    // the keyboard back to its control that had it, such as the answer box.
+    app.Form1->activateWindow();
 }
 
 void TForm4::SpeedButton2Click() {
@@ -186,7 +189,7 @@ void TForm1::img_settingClick() {
     }
     st.activeWindow = 4;
     app.Form4->show();
-    app.Form4->giveFocus();
+    app.Form4->activateWindow();
 }
 
 } // namespace lumina

@@ -6,6 +6,7 @@
 #include "platform/codec.h"
 #include "support/fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -145,6 +146,23 @@ TEST_F(SettingsWindow, TabWalksTheCheckBoxesOnlyInTheirOrder) {
     }
     EXPECT_EQ(walk, QStringList({"CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6",
                                  "CheckBox7", "CheckBox1"}));
+}
+
+TEST_F(SettingsWindow, TheKeyboardGoesToTheFirstBoxAndBackToTheAnswerBox) {
+    QTest::mouseClick(form().Lbl_testgakusyuu, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form().Edit1; }));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"実行", [&] { click(settings().SpeedButton1); }},
+        {"キャンセル", [&] { click(settings().SpeedButton2); }},
+        {"close box", [&] { settings().close(); }},
+    };
+    for (const auto& [way, closeWindow] : ways) {
+        open();
+        EXPECT_EQ(QApplication::focusWidget(), settings().CheckBox1) << way;
+        closeWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form().Edit1; }))
+            << way;
+    }
 }
 
 TEST_F(SettingsWindow, OpeningLoadsTheBoxesFromTheSettingsAndClearsTheActions) {
