@@ -54,7 +54,8 @@ void Form::setFrame(Frame frame, bool stayOnTop) {
 void Form::giveFocus() {
     raise();
     activateWindow();
-    setFocus();
+    // The control that had the keyboard keeps it: a learner typing an answer goes on typing.
+    if (!focusWidget()) setFocus();
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {

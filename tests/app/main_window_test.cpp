@@ -129,7 +129,7 @@ TEST_F(MainWindow, SplashShowsAfterTheFirstTickAndClosesAfterFourSeconds) {
     start();
     form().show();
     TForm6& splash = *program->Form6;
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isVisible(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isVisible(); }, 2000));
     EXPECT_EQ(state().activeWindow, 6);
     EXPECT_FALSE(form().Timer2->enabled());
     EXPECT_TRUE(splash.Timer1->enabled());
@@ -146,13 +146,13 @@ TEST_F(MainWindow, ActivationHandsTheFocusToTheOpenSecondaryWindow) {
     state().activeWindow = 4;
     form().giveFocus();
     form().FormActivate();
-    QTRY_VERIFY(program->Form4->isActiveWindow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program->Form4->isActiveWindow(); }));
 
     // A window that is no longer open takes nothing.
     program->Form4->hide();
     form().giveFocus();
     form().FormActivate();
-    QTRY_VERIFY(form().isActiveWindow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().isActiveWindow(); }));
 }
 
 TEST_F(MainWindow, ArrowsWrapAroundAndPutTheCounterBackToOne) {

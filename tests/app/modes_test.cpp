@@ -284,7 +284,7 @@ TEST_F(Modes, AdvanceComesOnceAfterTheFirstMatch) {
     typeAnswer("Sentence 1.");
     typeAnswer("Sentence 1."); // during the notice: the notice and chime again
     EXPECT_EQ(sound.played, (QStringList{"seikai.wav", "seikai.wav"}));
-    QTRY_COMPARE_WITH_TIMEOUT(state().sentence.pos, 2, 4000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().sentence.pos == 2; }, 4000));
     EXPECT_FALSE(form().Timer1->enabled());
     EXPECT_TRUE(form().Lbl_msg->isHidden());
     EXPECT_EQ(form().Edit1->text(), "");
@@ -328,4 +328,12 @@ TEST_F(Modes, StudyHonoursTheDisplaySettingsButTheReviewDoesNot) {
     program->Form2->SpeedButton2Click();
     EXPECT_FALSE(form().Lbl_wabun->isHidden());
     EXPECT_FALSE(form().Lbl_point->isHidden());
+}
+
+TEST_F(Modes, TheAnswerBoxKeepsTheKeyboardWhenTheDialogCloses) {
+    clickMode(form().Lbl_testgakusyuu);
+    ASSERT_EQ(form().focusWidget(), form().Edit1);
+    program->Form2->ShowDialog(6);
+    program->Form2->SpeedButton2Click();
+    EXPECT_EQ(form().focusWidget(), form().Edit1);
 }

@@ -261,7 +261,7 @@ TEST_F(Dialog, NoticeClosesItselfAndANoticeOverItKeepsTheFirstTimer) {
     dialog().ShowDialog(1);
     QTest::qWait(1500);
     dialog().ShowDialog(3);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog().isHidden(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog().isHidden(); }, 2000));
     EXPECT_EQ(state().activeWindow, 0);
     EXPECT_FALSE(dialog().Timer1->enabled());
 }
