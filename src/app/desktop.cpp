@@ -5,6 +5,7 @@
 #include "platform/sound_qt.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <cmath>
 
@@ -20,6 +21,9 @@ int screenPixelsPerInch() {
 DesktopProgram::DesktopProgram(const QString& baseDir)
     : sound_(std::make_unique<tk::QtSoundPlayer>()) {
     tk::installFontSubstitutes();
+    if (qtTexts_.load(QStringLiteral("qtbase_ja"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts_);
     Services services;
     services.baseDir = baseDir;
     services.sound = sound_.get();

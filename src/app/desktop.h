@@ -8,6 +8,7 @@
 #include "platform/fontdialog.h"
 #include "platform/sound.h"
 
+#include <QTranslator>
 #include <memory>
 
 namespace lumina {
@@ -22,6 +23,8 @@ public:
     Program& program() { return *program_; }
 
 private:
+    // Qt's own dialogs (the font dialog, the buttons of the error box) in Japanese.
+    QTranslator qtTexts_;
     std::unique_ptr<tk::SoundPlayer> sound_;
     tk::SystemClock clock_;
     tk::MessageBoxReporter errors_;
