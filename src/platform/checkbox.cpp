@@ -15,10 +15,7 @@ void CheckBox::setCaption(const std::string& cp932) {
 }
 
 void CheckBox::fontChanged() {
-    setFont(textFont().toQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, toQColor(textFont().color));
-    setPalette(colours);
+    applyFont(*this, textFont(), QPalette::WindowText);
 }
 
 } // namespace tk

@@ -42,6 +42,13 @@ void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
     if (onMouseUp) guardEvent(self, [&] { onMouseUp(button); });
 }
 
+void applyFont(QWidget& widget, const Font& font, QPalette::ColorRole textRole) {
+    widget.setFont(font.toQFont());
+    QPalette colours = widget.palette();
+    colours.setColor(textRole, toQColor(font.color));
+    widget.setPalette(colours);
+}
+
 void FontHolder::setTextFont(const Font& font) {
     font_ = font;
     fontChanged();

@@ -4,6 +4,7 @@
 
 #include "platform/font.h"
 
+#include <QPalette>
 #include <QWidget>
 #include <functional>
 
@@ -28,6 +29,10 @@ protected:
     void deliverPress(QWidget* self, QMouseEvent* event);
     void deliverRelease(QWidget* self, QMouseEvent* event);
 };
+
+// Shows `font` on a Qt widget that draws its own text: the face and size, and the colour in
+// the palette role the widget draws its text with.
+void applyFont(QWidget& widget, const Font& font, QPalette::ColorRole textRole);
 
 // A control that draws text in a font value of its own.
 class FontHolder {

@@ -35,10 +35,7 @@ void Edit::keyPressEvent(QKeyEvent* event) {
 }
 
 void Edit::fontChanged() {
-    setFont(textFont().toQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Text, toQColor(textFont().color));
-    setPalette(colours);
+    applyFont(*this, textFont(), QPalette::Text);
 }
 
 } // namespace tk

@@ -19,10 +19,7 @@ void SpeedButton::setCaption(const std::string& cp932) {
 }
 
 void SpeedButton::fontChanged() {
-    setFont(textFont().toQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::ButtonText, toQColor(textFont().color));
-    setPalette(colours);
+    applyFont(*this, textFont(), QPalette::ButtonText);
 }
 
 } // namespace tk
