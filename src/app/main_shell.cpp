@@ -48,6 +48,7 @@ void TForm1::createControls() {
         button->setGeometry(left, 34, 25, 25);
         button->setCaption(tk::sjis(caption));
         button->setTextFont(uiFont(12, false, color, ppi));
+        button->setFlat(true);
         return button;
     };
     btn_s_up = arrow("btn_s_up", 688, "▲", navy);

@@ -51,11 +51,13 @@ TForm2::TForm2(Program& program) : tk::Form(program.services.errors, "Form2"), a
     SpeedButton1->setGeometry(90, 72, 59, 19);
     SpeedButton1->setCaption("YES");
     SpeedButton1->setTextFont(uiFont(12, true, white, ppi));
+    SpeedButton1->setFlat(true);
     SpeedButton1->onClick = [this] { SpeedButton1Click(); };
     SpeedButton2 = new tk::SpeedButton(this, "SpeedButton2");
     SpeedButton2->setGeometry(180, 72, 59, 19);
     SpeedButton2->setCaption("NO");
     SpeedButton2->setTextFont(uiFont(12, true, white, ppi));
+    SpeedButton2->setFlat(true);
     SpeedButton2->onClick = [this] { SpeedButton2Click(); };
     Timer1 = new tk::Timer(this, "Timer1", 2700, false);
     Timer1->onTimer = [this] { Timer1Timer(); };

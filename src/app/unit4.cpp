@@ -56,8 +56,6 @@ void TForm4::createControls() {
         speed->setTextFont(font);
         speed->setCaption(tk::sjis(caption));
         speed->setGeometry(bounds);
-        // These are raised buttons, unlike the main window's flat arrows.
-        speed->setAutoRaise(false);
         return speed;
     };
 

@@ -6,7 +6,6 @@ namespace tk {
 
 SpeedButton::SpeedButton(QWidget* parent, const char* name) : QToolButton(parent) {
     setObjectName(QString::fromLatin1(name));
-    setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QToolButton::clicked, this, [this] {
         if (onClick) guardEvent(this, onClick);

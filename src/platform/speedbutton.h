@@ -1,4 +1,4 @@
-// A flat text button that takes no focus.
+// A text button that takes no focus. A flat one shows its frame only under the mouse.
 #pragma once
 
 #include "platform/control.h"
@@ -16,6 +16,7 @@ public:
 
     const std::string& caption() const { return caption_; }
     void setCaption(const std::string& cp932);
+    void setFlat(bool flat) { setAutoRaise(flat); }
 
     std::function<void()> onClick;
 
