@@ -73,7 +73,7 @@ public:
     tk::Timer* Timer2;
 
     // The text tables (their entries: see rules.h).
-    TextTables Memo;
+    TextTables texts;
 
     // The eleven bitmaps.
     tk::Bitmap backgroundBitmap;

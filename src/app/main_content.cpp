@@ -5,17 +5,17 @@
 namespace lumina {
 
 void TForm1::LoadTexts() {
-    Memo.clear();
+    texts.clear();
     for (int n = 1; n <= kLessonFiles; ++n) {
         const QString path = app.path("\\text\\c" + std::to_string(n) + ".txt");
         if (!tk::files::exists(path)) {
-            Memo.appendMissingFile();
+            texts.appendMissingFile();
             continue;
         }
         const QByteArray bytes = tk::files::readAll(path);
         const std::vector<std::string> memo_load =
             tk::files::splitLines(std::string_view(bytes.constData(), size_t(bytes.size())));
-        Memo.appendLessonFile(memo_load);
+        texts.appendLessonFile(memo_load);
     }
 }
 
@@ -25,12 +25,13 @@ void TForm1::ShowTitle() {
         return;
     }
     const size_t index = size_t((st.step - 1) * 10 + st.chapter - 1);
-    lbl_title->setCaption(index < Memo.chapter.size() ? titleFromLine(Memo.chapter[index])
-                                                      : std::string());
+    lbl_title->setCaption(index < texts.Memo_chapter.size()
+                              ? titleFromLine(texts.Memo_chapter[index])
+                              : std::string());
 }
 
 std::string TForm1::GetSentenceText(int kind, int number) const {
-    return sentenceText(Memo, kind, number);
+    return sentenceText(texts, kind, number);
 }
 
 void TForm1::PlayVoice() {

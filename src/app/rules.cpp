@@ -68,22 +68,22 @@ bool endsWithFinalMark(std::string_view text) {
 }
 
 void TextTables::clear() {
-    chapter.clear();
-    sentence.clear();
-    wabun.clear();
-    point.clear();
+    Memo_chapter.clear();
+    Memo_sentence.clear();
+    Memo_wabun.clear();
+    Memo_point.clear();
 }
 
 void TextTables::appendLessonFile(const std::vector<std::string>& lines) {
     auto line = [&](size_t index) { return index < lines.size() ? lines[index] : std::string(); };
-    chapter.push_back(line(0));
+    Memo_chapter.push_back(line(0));
     for (size_t i = 1; i <= 10; ++i)
-        sentence.push_back(line(5 * i - 2));
+        Memo_sentence.push_back(line(5 * i - 2));
     for (size_t i = 1; i <= 10; ++i)
-        wabun.push_back(line(5 * i - 3));
+        Memo_wabun.push_back(line(5 * i - 3));
     for (size_t i = 1; i <= 10; ++i) {
-        point.push_back(line(5 * i - 1));
-        point.push_back(line(5 * i));
+        Memo_point.push_back(line(5 * i - 1));
+        Memo_point.push_back(line(5 * i));
     }
 }
 
@@ -96,13 +96,13 @@ std::string sentenceText(const TextTables& tables, int kind, int number) {
     const size_t n = size_t(number);
     switch (kind) {
     case 1:
-        return tables.sentence.at(n - 1);
+        return tables.Memo_sentence.at(n - 1);
     case 2:
-        return tables.wabun.at(n - 1);
+        return tables.Memo_wabun.at(n - 1);
     case 3:
-        return tables.point.at(2 * n - 2);
+        return tables.Memo_point.at(2 * n - 2);
     case 4:
-        return tables.point.at(2 * n - 1);
+        return tables.Memo_point.at(2 * n - 1);
     default:
         return std::string();
     }

@@ -32,10 +32,10 @@ bool endsWithFinalMark(std::string_view text);
 
 // The four text tables built from the lesson files.
 struct TextTables {
-    std::vector<std::string> chapter;  // 50 title lines
-    std::vector<std::string> sentence; // 500 English sentences
-    std::vector<std::string> wabun;    // 500 translations
-    std::vector<std::string> point;    // 1000 point lines, two per sentence
+    std::vector<std::string> Memo_chapter;  // 50 title lines
+    std::vector<std::string> Memo_sentence; // 500 English sentences
+    std::vector<std::string> Memo_wabun;    // 500 translations
+    std::vector<std::string> Memo_point;    // 1000 point lines, two per sentence
 
     void clear();
     // Appends one lesson file's lines; a line the file does not have is empty.

@@ -222,7 +222,7 @@ TEST_F(MainWindow, UnreadableLessonFileIsReportedAndTheProgramGoesOn) {
     ASSERT_EQ(errors.reports.size(), 1);
     EXPECT_TRUE(errors.reports[0].contains("c3.txt")) << errors.reports[0].toStdString();
     // The tables keep what was read before the failure.
-    EXPECT_EQ(form().Memo.chapter.size(), 2u);
+    EXPECT_EQ(form().texts.Memo_chapter.size(), 2u);
     EXPECT_EQ(form().GetSentenceText(1, 20), fixtureEnglish(20));
 }
 
@@ -233,7 +233,7 @@ TEST_F(MainWindow, MissingBitmapIsReportedAndStartUpStopsThere) {
     EXPECT_TRUE(errors.reports[0].contains("start_cancel.bmp")) << errors.reports[0].toStdString();
     EXPECT_TRUE(errors.reports[0].contains(tk::systemReason(ENOENT)));
     // The rest of the start-up was skipped: no texts were read, no sentence is shown.
-    EXPECT_TRUE(form().Memo.sentence.empty());
+    EXPECT_TRUE(form().texts.Memo_sentence.empty());
     EXPECT_TRUE(form().Lbl_eibun->isHidden());
 }
 

@@ -141,10 +141,10 @@ TEST(SentenceText, LooksUpByNumberWithMissingFilesKeepingPlaces) {
         else
             tables.appendLessonFile(file(n));
     }
-    ASSERT_EQ(tables.chapter.size(), 50u);
-    ASSERT_EQ(tables.sentence.size(), 500u);
-    ASSERT_EQ(tables.wabun.size(), 500u);
-    ASSERT_EQ(tables.point.size(), 1000u);
+    ASSERT_EQ(tables.Memo_chapter.size(), 50u);
+    ASSERT_EQ(tables.Memo_sentence.size(), 500u);
+    ASSERT_EQ(tables.Memo_wabun.size(), 500u);
+    ASSERT_EQ(tables.Memo_point.size(), 1000u);
     struct Case {
         int kind, number;
         std::string text;
