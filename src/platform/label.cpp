@@ -10,7 +10,6 @@ namespace tk {
 Label::Label(QWidget* parent, const char* name) : QWidget(parent) {
     setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_TranslucentBackground);
-    adjustToText();
 }
 
 void Label::setCaption(const std::string& cp932) {
