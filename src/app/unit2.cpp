@@ -47,18 +47,19 @@ TForm2::TForm2(Program& program) : tk::Form(program.services.errors, "Form2"), a
     const tk::Color white = tk::rgb(255, 255, 255);
     Label1->setTextFont(uiFont(15, false, white, ppi));
     Label1->setAlignment(tk::Alignment::Center);
-    SpeedButton1 = new tk::SpeedButton(this, "SpeedButton1");
-    SpeedButton1->setGeometry(90, 72, 59, 19);
-    SpeedButton1->setCaption("YES");
-    SpeedButton1->setTextFont(uiFont(12, true, white, ppi));
-    SpeedButton1->setFlat(true);
-    SpeedButton1->onClick = [this] { SpeedButton1Click(); };
-    SpeedButton2 = new tk::SpeedButton(this, "SpeedButton2");
-    SpeedButton2->setGeometry(180, 72, 59, 19);
-    SpeedButton2->setCaption("NO");
-    SpeedButton2->setTextFont(uiFont(12, true, white, ppi));
-    SpeedButton2->setFlat(true);
-    SpeedButton2->onClick = [this] { SpeedButton2Click(); };
+    // YES and NO: white on the dark panel, framed only under the mouse.
+    auto answer = [&](const char* name, int left, const char* caption,
+                      std::function<void()> click) {
+        auto* button = new tk::SpeedButton(this, name);
+        button->setGeometry(left, 72, 59, 19);
+        button->setCaption(caption);
+        button->setTextFont(uiFont(12, true, white, ppi));
+        button->setFlat(true);
+        button->onClick = std::move(click);
+        return button;
+    };
+    SpeedButton1 = answer("SpeedButton1", 90, "YES", [this] { SpeedButton1Click(); });
+    SpeedButton2 = answer("SpeedButton2", 180, "NO", [this] { SpeedButton2Click(); });
     Timer1 = new tk::Timer(this, "Timer1", 2700, false);
     Timer1->onTimer = [this] { Timer1Timer(); };
 }
@@ -86,7 +87,6 @@ void TForm2::ShowDialog(unsigned n) {
         text = tk::sjis(message.text);
     }
     Label1->setCaption(text);
-    Label1->move(Label1->x(), message.top);
     SpeedButton1->setVisible(message.question);
     SpeedButton2->setVisible(message.question);
     if (!message.question) Timer1->setEnabled(true);
