@@ -2,7 +2,7 @@
 // repainted, in study, test-study and test mode, on the real window offscreen. The baseline,
 // run in the same process, is a repaint of the same window with no key handled, so the
 // ratio shows what handling adds to the paint a key needs anyway.
-#include "app/main.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "platform/font.h"
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     services.clock = &clock;
     services.errors = &reports;
     lumina::Program program(services);
-    lumina::TForm1& form = *program.Form1;
+    lumina::MainWindow& form = *program.mainWindow;
     form.Timer2->setEnabled(false);
     form.show();
     QWindow* window = form.windowHandle();

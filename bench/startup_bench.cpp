@@ -5,7 +5,7 @@
 // start-up and the ratio shows what the trainer adds. Prints the median of each side and
 // their ratio.
 #include "app/desktop.h"
-#include "app/main.h"
+#include "app/main_window.h"
 #include "platform/font.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ int sampleTextWindow(int argc, char** argv, QElapsedTimer& clock) {
 int sampleTrainer(int argc, char** argv, QElapsedTimer& clock) {
     QApplication application(argc, argv);
     lumina::DesktopProgram trainer(QString::fromLocal8Bit(argv[2]));
-    showAndPaint(*trainer.program().Form1);
+    showAndPaint(*trainer.program().mainWindow);
     std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed()));
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "app/desktop.h"
 
-#include "app/main.h"
+#include "app/main_window.h"
 #include "platform/font.h"
 #include "platform/sound_qt.h"
 
@@ -37,7 +37,7 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
 DesktopProgram::~DesktopProgram() = default;
 
 void DesktopProgram::showMainWindow() {
-    program_->Form1->show();
+    program_->mainWindow->show();
 }
 
 } // namespace lumina

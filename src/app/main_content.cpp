@@ -1,10 +1,10 @@
 // Main window: the lesson texts and the voices.
-#include "app/main.h"
+#include "app/main_window.h"
 #include "platform/files.h"
 
 namespace lumina {
 
-void TForm1::LoadTexts() {
+void MainWindow::LoadTexts() {
     texts.clear();
     for (int n = 1; n <= kLessonFiles; ++n) {
         const QString path = app.path("\\text\\c" + std::to_string(n) + ".txt");
@@ -19,7 +19,7 @@ void TForm1::LoadTexts() {
     }
 }
 
-void TForm1::ShowTitle() {
+void MainWindow::ShowTitle() {
     if (st.step == kCheckStep) {
         lbl_title->setCaption("Check Sentence");
         return;
@@ -30,16 +30,16 @@ void TForm1::ShowTitle() {
                               : std::string());
 }
 
-std::string TForm1::GetSentenceText(int kind, int number) const {
+std::string MainWindow::GetSentenceText(int kind, int number) const {
     return sentenceText(texts, kind, number);
 }
 
-void TForm1::PlayVoice() {
+void MainWindow::PlayVoice() {
     const std::string voice = voicePath(st.sentence.current());
     if (!voice.empty()) app.services.sound->play(app.path(voice));
 }
 
-void TForm1::PlaySeikai() {
+void MainWindow::PlaySeikai() {
     app.services.sound->play(app.path("\\onsei\\seikai.wav"));
 }
 

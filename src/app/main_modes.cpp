@@ -1,12 +1,12 @@
 // Main window: the modes and their views.
-#include "app/main.h"
-#include "app/unit2.h"
-#include "app/unit3.h"
+#include "app/main_window.h"
+#include "app/message_dialog.h"
+#include "app/results_window.h"
 #include "platform/codec.h"
 
 namespace lumina {
 
-void TForm1::RefreshMode() {
+void MainWindow::RefreshMode() {
     switch (st.mode) {
     case kMode_Study:
         ShowStudyMode();
@@ -22,7 +22,7 @@ void TForm1::RefreshMode() {
     }
 }
 
-void TForm1::ShowStudyMode() {
+void MainWindow::ShowStudyMode() {
     cancelPendingAdvance();
     Edit1->setVisible(false);
     ShowTitle();
@@ -39,7 +39,7 @@ void TForm1::ShowStudyMode() {
     SetReplayMarks(3);
 }
 
-void TForm1::ShowTestStudyMode() {
+void MainWindow::ShowTestStudyMode() {
     cancelPendingAdvance();
     Edit1->setText(std::string());
     CentreAnswerBox();
@@ -54,7 +54,7 @@ void TForm1::ShowTestStudyMode() {
     SetReplayMarks(3);
 }
 
-void TForm1::ShowTestMode() {
+void MainWindow::ShowTestMode() {
     cancelPendingAdvance();
     if (st.reviewing == 0) {
         CentreAnswerBox();
@@ -100,7 +100,7 @@ void placeAcross(tk::Label* label, const std::string& text, int top) {
 }
 } // namespace
 
-void TForm1::ShowEibun(int n) {
+void MainWindow::ShowEibun(int n) {
     if (st.mode == kMode_Study) {
         placeAcross(Lbl_eibun, GetSentenceText(1, n), 210);
     } else if (st.mode == kMode_TestStudy || st.mode == kMode_Test) {
@@ -111,7 +111,7 @@ void TForm1::ShowEibun(int n) {
     }
 }
 
-void TForm1::ShowWabun(int n) {
+void MainWindow::ShowWabun(int n) {
     if (st.showWabun == 0 && (st.mode == kMode_Study || st.mode == kMode_TestStudy)) {
         Lbl_wabun->setCaption(std::string());
         Lbl_wabun->setVisible(false);
@@ -123,7 +123,7 @@ void TForm1::ShowWabun(int n) {
         placeAcross(Lbl_wabun, GetSentenceText(2, n), 125);
 }
 
-void TForm1::ShowPoint(int n) {
+void MainWindow::ShowPoint(int n) {
     if (st.showPoint == 0 && (st.mode == kMode_Study || st.mode == kMode_TestStudy)) {
         Lbl_point->setVisible(false);
         lbl_point2->setVisible(false);
@@ -136,20 +136,20 @@ void TForm1::ShowPoint(int n) {
     lbl_point2->setVisible(true);
 }
 
-void TForm1::HidePoint() {
+void MainWindow::HidePoint() {
     for (QWidget* part : {static_cast<QWidget*>(Img_point), static_cast<QWidget*>(Lbl_point),
                           static_cast<QWidget*>(lbl_point2)}) {
         if (!part->isHidden()) part->setVisible(false);
     }
 }
 
-void TForm1::ShowJudgement() {
+void MainWindow::ShowJudgement() {
     const bool correct =
         GetSentenceText(1, st.sentence.current()) == st.sentence.answer[st.sentence.pos];
     placeAcross(Lbl_seikai, tk::sjis(correct ? "○正解  " : "×不正解  "), 260);
 }
 
-void TForm1::ShowMessageLine(int kind) {
+void MainWindow::ShowMessageLine(int kind) {
     struct Line {
         const char* text;
         int px;
@@ -167,20 +167,20 @@ void TForm1::ShowMessageLine(int kind) {
     Lbl_msg->setVisible(true);
 }
 
-void TForm1::CentreAnswerBox() {
+void MainWindow::CentreAnswerBox() {
     Edit1->move(Edit1->x(), int(62 + (347 - Edit1->height()) / 2.0));
     Edit1->move(int((800 - Edit1->width()) / 2.0), Edit1->y());
 }
 
-void TForm1::Lbl_gakusyuuMouseDown(tk::Label* sender, tk::MouseButton) {
+void MainWindow::Lbl_gakusyuuMouseDown(tk::Label* sender, tk::MouseButton) {
     if (st.testing == 1) {
-        app.Form2->ShowDialog(7);
+        app.messageDialog->ShowDialog(7);
         return;
     }
     sender->changeFont([](tk::Font& font) { font.color = tk::rgb(150, 150, 150); });
 }
 
-void TForm1::Lbl_gakusyuuClick(tk::Label* sender) {
+void MainWindow::Lbl_gakusyuuClick(tk::Label* sender) {
     if (st.testing == 1) return;
     const int oldMode = st.mode;
     if (sender == Lbl_gakusyuu)
@@ -199,17 +199,17 @@ void TForm1::Lbl_gakusyuuClick(tk::Label* sender) {
         RefreshMode();
         return;
     }
-    app.Form3->ShowResultHeader(1);
-    app.Form3->ShowResultScores(1);
+    app.resultsWindow->ShowResultHeader(1);
+    app.resultsWindow->ShowResultScores(1);
     st.activeWindow = 3;
-    app.Form3->show();
+    app.resultsWindow->show();
 }
 
-void TForm1::Lbl_gakusyuuMouseUp(tk::Label*, tk::MouseButton) {
+void MainWindow::Lbl_gakusyuuMouseUp(tk::Label*, tk::MouseButton) {
     HighlightModeLabel(st.mode);
 }
 
-void TForm1::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button) {
+void MainWindow::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button) {
     if (button == tk::MouseButton::Right) return;
     const std::pair<tk::Picture*, std::int32_t> flags[] = {
         {img_left, st.leftEnabled},     {img_right, st.rightEnabled},
@@ -247,13 +247,13 @@ void TForm1::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button) {
     }
 }
 
-void TForm1::img_leftMouseUp(tk::Picture* sender, tk::MouseButton button) {
+void MainWindow::img_leftMouseUp(tk::Picture* sender, tk::MouseButton button) {
     if (button != tk::MouseButton::Right) sender->setVisible(true);
 }
 
-void TForm1::img_rightClick() {}
+void MainWindow::img_rightClick() {}
 
-void TForm1::FormKeyDown(int key) {
+void MainWindow::FormKeyDown(int key) {
     tk::Picture* pressed = nullptr;
     switch (key) {
     case tk::vk::F1:
@@ -282,15 +282,15 @@ void TForm1::FormKeyDown(int key) {
     img_leftMouseUp(pressed, tk::MouseButton::Left);
 }
 
-void TForm1::GoNext() {
+void MainWindow::GoNext() {
     moveBy(1);
 }
 
-void TForm1::GoPrev() {
+void MainWindow::GoPrev() {
     moveBy(-1);
 }
 
-void TForm1::moveBy(int delta) {
+void MainWindow::moveBy(int delta) {
     if (st.mode != kMode_Study && st.mode != kMode_TestStudy && st.mode != kMode_Test) return;
     cancelPendingAdvance();
     st.sentence.pos = (st.sentence.pos - 1 + delta + 10) % 10 + 1;
@@ -314,7 +314,7 @@ void TForm1::moveBy(int delta) {
     PlayVoice();
 }
 
-void TForm1::StudyStart() {
+void MainWindow::StudyStart() {
     BuildOrder(st.step, st.chapter);
     st.sentence.pos = 1;
     const int n = st.sentence.order[1];
@@ -325,18 +325,18 @@ void TForm1::StudyStart() {
     PlayVoice();
 }
 
-void TForm1::TestStudyStart() {
+void MainWindow::TestStudyStart() {
     cancelPendingAdvance();
     st.sentence.pos = 1;
     ShowCounter();
     PlayVoice();
 }
 
-void TForm1::cancelPendingAdvance() {
+void MainWindow::cancelPendingAdvance() {
     Timer1->setEnabled(false);
 }
 
-void TForm1::Edit1KeyPress(char& key) {
+void MainWindow::Edit1KeyPress(char& key) {
     if (key != tk::vk::Return) return;
     key = 0;
     if (st.mode == kMode_TestStudy)
@@ -347,7 +347,7 @@ void TForm1::Edit1KeyPress(char& key) {
         PlayVoice();
 }
 
-void TForm1::CheckAnswer() {
+void MainWindow::CheckAnswer() {
     const std::string typed = trimRight(Edit1->text());
     if (typed.empty() || !endsWithFinalMark(typed) ||
         typed != GetSentenceText(1, st.sentence.current())) {
@@ -364,16 +364,16 @@ void TForm1::CheckAnswer() {
     Timer1->setEnabled(true);
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::Timer1Timer() {
     Lbl_msg->setVisible(false);
     GoNext();
     Timer1->setEnabled(false);
     Edit1->setText(std::string());
 }
 
-void TForm1::TestStart() {
+void MainWindow::TestStart() {
     if (st.step == kCheckStep) {
-        app.Form2->ShowDialog(9);
+        app.messageDialog->ShowDialog(9);
         return;
     }
     st.reviewing = 0;
@@ -385,7 +385,7 @@ void TForm1::TestStart() {
     Edit1->setFocus();
 }
 
-void TForm1::TakeAnswer() {
+void MainWindow::TakeAnswer() {
     // Between the tenth answer and the score question's answer nothing is awaited.
     if (st.sentence.pos > 10) return;
     const std::string typed = trimRight(Edit1->text());
@@ -393,7 +393,7 @@ void TForm1::TakeAnswer() {
         st.sentence.answer[st.sentence.pos] = typed;
         st.sentence.pos = st.sentence.pos + 1;
         if (st.sentence.pos > 10) {
-            app.Form2->ShowDialog(8);
+            app.messageDialog->ShowDialog(8);
             return;
         }
         Edit1->setText(std::string());
@@ -409,7 +409,7 @@ void TForm1::TakeAnswer() {
     }
 }
 
-int TForm1::CountScore() const {
+int MainWindow::CountScore() const {
     int correct = 0;
     for (int i = 1; i <= 10; ++i) {
         if (st.sentence.answer[i] == GetSentenceText(1, st.sentence.order[i])) ++correct;
@@ -417,7 +417,7 @@ int TForm1::CountScore() const {
     return correct;
 }
 
-void TForm1::StartReview() {
+void MainWindow::StartReview() {
     st.testing = 0;
     st.reviewing = 1;
     st.sentence.pos = 1;
@@ -426,8 +426,8 @@ void TForm1::StartReview() {
     ShowTestMode();
 }
 
-void TForm1::img_exitClick() {
-    app.Form2->ShowDialog(st.testing == 1 ? 7 : 6);
+void MainWindow::img_exitClick() {
+    app.messageDialog->ShowDialog(st.testing == 1 ? 7 : 6);
 }
 
 } // namespace lumina

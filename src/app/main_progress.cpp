@@ -1,40 +1,40 @@
 // Main window: the study record, the sentence order and the step and chapter arrows.
-#include "app/main.h"
-#include "app/unit2.h"
+#include "app/main_window.h"
+#include "app/message_dialog.h"
 
 namespace lumina {
 
-void TForm1::BuildOrder(int step, int chapter) {
+void MainWindow::BuildOrder(int step, int chapter) {
     fillOrder(st.sentence, step, chapter, unsigned(app.services.clock->millisecondsOfDay()));
 }
 
-void TForm1::btn_s_upClick() {
+void MainWindow::btn_s_upClick() {
     if (st.testing == 1) return;
     st.step = st.step + 1 > kCheckStep ? 1 : st.step + 1;
     st.chapter = 1;
     enterChapter();
 }
 
-void TForm1::btn_s_downClick() {
+void MainWindow::btn_s_downClick() {
     if (st.testing == 1) return;
     st.step = st.step - 1 < 1 ? kCheckStep : st.step - 1;
     st.chapter = 1;
     enterChapter();
 }
 
-void TForm1::btn_c_upClick() {
+void MainWindow::btn_c_upClick() {
     if (st.testing == 1) return;
     st.chapter = st.chapter + 1 > 10 ? 1 : st.chapter + 1;
     enterChapter();
 }
 
-void TForm1::btn_c_downClick() {
+void MainWindow::btn_c_downClick() {
     if (st.testing == 1) return;
     st.chapter = st.chapter - 1 < 1 ? 10 : st.chapter - 1;
     enterChapter();
 }
 
-void TForm1::enterChapter() {
+void MainWindow::enterChapter() {
     showStepAndChapter();
     st.sentence.pos = 1;
     ShowCounter();
@@ -43,18 +43,18 @@ void TForm1::enterChapter() {
     RefreshMode();
 }
 
-void TForm1::img_checkClick() {
+void MainWindow::img_checkClick() {
     if (st.step == kCheckStep || Lbl_eibun->isHidden()) return;
     const CheckAdd outcome = addToChecklist(st.sentence.checklist, st.sentence.current());
     if (outcome == CheckAdd::Full) {
-        app.Form2->ShowDialog(5);
+        app.messageDialog->ShowDialog(5);
         return;
     }
     SaveState();
-    app.Form2->ShowDialog(outcome == CheckAdd::AlreadyThere ? 2 : 1);
+    app.messageDialog->ShowDialog(outcome == CheckAdd::AlreadyThere ? 2 : 1);
 }
 
-void TForm1::img_deleteClick() {
+void MainWindow::img_deleteClick() {
     if (Lbl_eibun->isHidden()) return;
     const int n = st.sentence.current();
     if (n == 0) return;
@@ -62,7 +62,7 @@ void TForm1::img_deleteClick() {
     BuildOrder(st.step, st.chapter);
     RefreshMode();
     SaveState();
-    app.Form2->ShowDialog(found ? 4 : 3);
+    app.messageDialog->ShowDialog(found ? 4 : 3);
 }
 
 } // namespace lumina

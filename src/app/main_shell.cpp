@@ -1,11 +1,11 @@
 // Main window: start-up, layout, display routines, splash hand-over, closing.
 #include "app/artwork.h"
 #include "app/fonts.h"
-#include "app/main.h"
-#include "app/unit2.h"
-#include "app/unit3.h"
-#include "app/unit4.h"
-#include "app/unit6.h"
+#include "app/main_window.h"
+#include "app/message_dialog.h"
+#include "app/results_window.h"
+#include "app/settings_window.h"
+#include "app/splash_window.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 
@@ -24,8 +24,8 @@ const tk::Color yellow = tk::rgb(255, 255, 0);
 
 } // namespace
 
-TForm1::TForm1(Program& program)
-    : tk::Form(program.services.errors, "Form1"), app(program), st(program.state) {
+MainWindow::MainWindow(Program& program)
+    : tk::Form(program.services.errors, "mainWindow"), app(program), st(program.state) {
     setMainForm(true);
     setCaption(tk::sjis(" ◆ ルミナ！　ビギナー編"));
     setFrame(Frame::Dialog, false);
@@ -37,7 +37,7 @@ TForm1::TForm1(Program& program)
     guardEvent(this, [this] { FormCreate(); });
 }
 
-void TForm1::createControls() {
+void MainWindow::createControls() {
     Image1 = new tk::Picture(this, "Image1");
     Image1->setGeometry(0, 0, 800, 600);
     Image1->setCanvas(artwork::designBackground());
@@ -67,7 +67,7 @@ void TForm1::createControls() {
     Timer2 = new tk::Timer(this, "Timer2", 10, true);
 }
 
-void TForm1::createPictures() {
+void MainWindow::createPictures() {
     auto picture = [&](const char* name, QRect bounds, bool handCursor) {
         auto* image = new tk::Picture(this, name);
         image->setGeometry(bounds);
@@ -97,7 +97,7 @@ void TForm1::createPictures() {
     img_n3->setCanvas(artwork::replayMark(3));
 }
 
-void TForm1::createLabels() {
+void MainWindow::createLabels() {
     const int ppi = app.services.pixelsPerInch;
     auto label = [&](const char* name, QPoint at, const char* caption, tk::Font font, bool visible,
                      tk::Alignment alignment = tk::Alignment::Left) {
@@ -146,7 +146,7 @@ void TForm1::createLabels() {
         mark->raise();
 }
 
-void TForm1::connectEvents() {
+void MainWindow::connectEvents() {
     btn_s_up->onClick = [this] { btn_s_upClick(); };
     btn_s_down->onClick = [this] { btn_s_downClick(); };
     btn_c_up->onClick = [this] { btn_c_upClick(); };
@@ -182,12 +182,12 @@ void TForm1::connectEvents() {
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
     InitMainWindow();
     InitState();
 }
 
-void TForm1::InitMainWindow() {
+void MainWindow::InitMainWindow() {
     SetStandardFont();
     const QString savePath = app.path("\\savedata\\save.dat");
     if (tk::files::exists(savePath) && tk::files::isReadOnly(savePath))
@@ -219,7 +219,7 @@ void TForm1::InitMainWindow() {
     backgroundBitmap.copyTo(*Image1, QRect(0, 0, 800, 600));
 }
 
-void TForm1::InitState() {
+void MainWindow::InitState() {
     Timer1->setEnabled(false);
     st.mode = kMode_Study;
     HighlightModeLabel(kMode_Study);
@@ -251,12 +251,12 @@ void TForm1::InitState() {
     st.activeWindow = 0;
 }
 
-void TForm1::showStepAndChapter() {
+void MainWindow::showStepAndChapter() {
     lbl_step->setCaption(st.step == kCheckStep ? std::string("C") : std::to_string(st.step));
     lbl_chapter->setCaption(std::to_string(st.chapter));
 }
 
-void TForm1::SetStandardFont() {
+void MainWindow::SetStandardFont() {
     Lbl_eibun->changeFont([](tk::Font& font) {
         font.color = tk::rgb(120, 0, 0);
         font.name = tk::sjis("MS Pゴシック");
@@ -267,7 +267,7 @@ void TForm1::SetStandardFont() {
     Lbl_eibun->resize(800, Lbl_eibun->height());
 }
 
-void TForm1::SetFontSizes() {
+void MainWindow::SetFontSizes() {
     auto setPixels = [](tk::FontHolder* control, int px) {
         control->changeFont([px](tk::Font& font) { SetPixelFontSize(font, px); });
     };
@@ -288,7 +288,7 @@ void TForm1::SetFontSizes() {
     setPixels(Edit1, 22);
 }
 
-void TForm1::LayoutMainWindow() {
+void MainWindow::LayoutMainWindow() {
     setClientSize(800, 600);
     Image1->setGeometry(0, 0, 800, 600);
     btn_s_up->setGeometry(688, 34, 25, 25);
@@ -325,7 +325,7 @@ void TForm1::LayoutMainWindow() {
     Edit1->setGeometry(131, 240, 537, 29);
 }
 
-void TForm1::SetButtons(int left, int right, int start, int giveup, int repeat) {
+void MainWindow::SetButtons(int left, int right, int start, int giveup, int repeat) {
     struct Button {
         int on;
         tk::Picture* image;
@@ -348,21 +348,21 @@ void TForm1::SetButtons(int left, int right, int start, int giveup, int repeat) 
     }
 }
 
-void TForm1::SetReplayMarks(int n) {
+void MainWindow::SetReplayMarks(int n) {
     if (n < 0 || n > 3) return;
     img_n1->setVisible(n < 1);
     img_n2->setVisible(n < 2);
     img_n3->setVisible(n < 3);
 }
 
-void TForm1::SetShortcutLabels(std::uint8_t show) {
+void MainWindow::SetShortcutLabels(std::uint8_t show) {
     st.showShortcut = show;
     if (show > 1) return;
     for (tk::Label* hint : {lbl_f1, lbl_f2, lbl_f3, lbl_f4, lbl_f5})
         hint->setVisible(show == 1);
 }
 
-void TForm1::HighlightModeLabel(int m) {
+void MainWindow::HighlightModeLabel(int m) {
     const std::pair<int, tk::Label*> labels[] = {
         {kMode_Study, Lbl_gakusyuu},
         {kMode_TestStudy, Lbl_testgakusyuu},
@@ -373,22 +373,27 @@ void TForm1::HighlightModeLabel(int m) {
         label->changeFont([m, mode](tk::Font& font) { font.color = m == mode ? yellow : white; });
 }
 
-void TForm1::ShowCounter() {
+void MainWindow::ShowCounter() {
     Lbl_counter->setCaption(std::to_string(st.sentence.pos));
     Lbl_counter->resize(99, Lbl_counter->height());
     Lbl_counter->move(int((800 - 99) / 2.0), int((60 - Lbl_counter->height()) / 2.0 + 447));
 }
 
-void TForm1::FormActivate() {
-    tk::Form* const windows[] = {nullptr,         nullptr, app.Form2.get(), app.Form3.get(),
-                                 app.Form4.get(), nullptr, app.Form6.get()};
+void MainWindow::FormActivate() {
+    tk::Form* const windows[] = {nullptr,
+                                 nullptr,
+                                 app.messageDialog.get(),
+                                 app.resultsWindow.get(),
+                                 app.settingsWindow.get(),
+                                 nullptr,
+                                 app.splashWindow.get()};
     const int active = st.activeWindow;
     if (active < 0 || active > 6 || !windows[active]) return;
     tk::Form* window = windows[active];
     if (window->isVisible()) window->giveFocus();
 }
 
-void TForm1::FormCloseQuery(bool& canClose) {
+void MainWindow::FormCloseQuery(bool& canClose) {
     SaveState();
     backgroundBitmap = {};
     for (ButtonFaces* faces : {&leftFaces, &rightFaces, &startFaces, &giveupFaces, &repeatFaces})
@@ -396,11 +401,11 @@ void TForm1::FormCloseQuery(bool& canClose) {
     canClose = true;
 }
 
-void TForm1::Timer2Timer() {
-    app.Form6->show();
-    app.Form6->giveFocus();
+void MainWindow::Timer2Timer() {
+    app.splashWindow->show();
+    app.splashWindow->giveFocus();
     st.activeWindow = 6;
-    app.Form6->Timer1->setEnabled(true);
+    app.splashWindow->Timer1->setEnabled(true);
     Timer2->setEnabled(false);
 }
 

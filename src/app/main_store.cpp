@@ -3,7 +3,7 @@
 // Both files are replaced whole (a temporary file beside them, flushed, then renamed over
 // them), so that a failed save, a crash or a power cut leaves the previous file in place
 // and costs at most the change being saved.
-#include "app/main.h"
+#include "app/main_window.h"
 #include "app/record.h"
 #include "platform/componentstream.h"
 #include "platform/errors.h"
@@ -70,7 +70,7 @@ void applyProperties(tk::Label& label, const tk::LabelProperties& stored) {
 
 } // namespace
 
-void TForm1::SaveState() {
+void MainWindow::SaveState() {
     copyIntoRecord(st);
     const std::string record = encodeRecord(st.saveData);
     tk::files::replaceAtomically(app.path(kSavePath), QByteArray::fromStdString(record));
@@ -79,7 +79,7 @@ void TForm1::SaveState() {
     tk::files::replaceAtomically(app.path(kFontPath), QByteArray::fromStdString(stream));
 }
 
-void TForm1::LoadState() {
+void MainWindow::LoadState() {
     const QString savePath = app.path(kSavePath);
     const QByteArray file = tk::files::readAll(savePath);
     if (!readRecordPrefix(st.saveData, bytesOf(file)))
@@ -98,7 +98,7 @@ void TForm1::LoadState() {
     applyProperties(*Lbl_eibun, stored);
 }
 
-void TForm1::SaveTestResult() {
+void MainWindow::SaveTestResult() {
     const QDate today = app.services.clock->today();
     const SaveData before = st.saveData;
     storeResult(st.saveData, resultEntry(st.step, st.chapter), st.score,
@@ -113,7 +113,7 @@ void TForm1::SaveTestResult() {
     }
 }
 
-void TForm1::ClearResults(unsigned k) {
+void MainWindow::ClearResults(unsigned k) {
     clearResults(st.saveData, k);
 }
 

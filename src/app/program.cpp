@@ -1,20 +1,20 @@
 #include "app/program.h"
 
-#include "app/main.h"
-#include "app/unit2.h"
-#include "app/unit3.h"
-#include "app/unit4.h"
-#include "app/unit6.h"
+#include "app/main_window.h"
+#include "app/message_dialog.h"
+#include "app/results_window.h"
+#include "app/settings_window.h"
+#include "app/splash_window.h"
 #include "platform/files.h"
 
 namespace lumina {
 
 Program::Program(const Services& services_) : services(services_) {
-    Form1 = std::make_unique<TForm1>(*this);
-    Form2 = std::make_unique<TForm2>(*this);
-    Form3 = std::make_unique<TForm3>(*this);
-    Form4 = std::make_unique<TForm4>(*this);
-    Form6 = std::make_unique<TForm6>(*this);
+    mainWindow = std::make_unique<MainWindow>(*this);
+    messageDialog = std::make_unique<MessageDialog>(*this);
+    resultsWindow = std::make_unique<ResultsWindow>(*this);
+    settingsWindow = std::make_unique<SettingsWindow>(*this);
+    splashWindow = std::make_unique<SplashWindow>(*this);
 }
 
 Program::~Program() = default;

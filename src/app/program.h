@@ -14,11 +14,11 @@
 
 namespace lumina {
 
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm6;
+class MainWindow;
+class MessageDialog;
+class ResultsWindow;
+class SettingsWindow;
+class SplashWindow;
 
 struct Services {
     QString baseDir; // the current directory at start
@@ -41,11 +41,11 @@ public:
 
     Services services;
     State state;
-    std::unique_ptr<TForm1> Form1;
-    std::unique_ptr<TForm2> Form2;
-    std::unique_ptr<TForm3> Form3;
-    std::unique_ptr<TForm4> Form4;
-    std::unique_ptr<TForm6> Form6;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<MessageDialog> messageDialog;
+    std::unique_ptr<ResultsWindow> resultsWindow;
+    std::unique_ptr<SettingsWindow> settingsWindow;
+    std::unique_ptr<SplashWindow> splashWindow;
 };
 
 } // namespace lumina

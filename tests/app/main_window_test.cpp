@@ -1,9 +1,9 @@
 // The main window at start-up: its controls, the splash, the focus hand-over, the arrows
 // and the failures a user can meet.
-#include "app/unit2.h"
-#include "app/unit3.h"
-#include "app/unit4.h"
-#include "app/unit6.h"
+#include "app/message_dialog.h"
+#include "app/results_window.h"
+#include "app/settings_window.h"
+#include "app/splash_window.h"
 #include "platform/codec.h"
 #include "support/fixture.h"
 
@@ -14,7 +14,7 @@ using namespace testing_support;
 
 namespace {
 
-class MainWindow : public ProgramTest {};
+class MainWindowTest : public ProgramTest {};
 
 struct ControlRow {
     const char* name;
@@ -26,7 +26,7 @@ struct ControlRow {
 
 } // namespace
 
-TEST_F(MainWindow, ControlsAtCreationStandWhereTheLayoutPutsThem) {
+TEST_F(MainWindowTest, ControlsAtCreationStandWhereTheLayoutPutsThem) {
     start();
     const QColor white(255, 255, 255), yellow(255, 255, 0), black(0, 0, 0), red(255, 0, 0);
     const ControlRow rows[] = {
@@ -87,7 +87,7 @@ TEST_F(MainWindow, ControlsAtCreationStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(form().Edit1->textFont().size(), 16);
 }
 
-TEST_F(MainWindow, StartsInStudyModeAtTheFirstSentence) {
+TEST_F(MainWindowTest, StartsInStudyModeAtTheFirstSentence) {
     start();
     EXPECT_EQ(state().mode, kMode_Study);
     EXPECT_EQ(form().lbl_step->caption(), "1");
@@ -110,25 +110,25 @@ TEST_F(MainWindow, StartsInStudyModeAtTheFirstSentence) {
     EXPECT_TRUE(sound.played.isEmpty()); // no voice at start
 }
 
-TEST_F(MainWindow, SecondaryWindowsExistHiddenWithTheirFramesAndSizes) {
+TEST_F(MainWindowTest, SecondaryWindowsExistHiddenWithTheirFramesAndSizes) {
     start();
-    EXPECT_TRUE(program->Form2->isHidden());
-    EXPECT_EQ(program->Form2->size(), QSize(330, 110));
-    EXPECT_TRUE(program->Form2->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(program->Form3->isHidden());
-    EXPECT_EQ(program->Form3->size(), QSize(690, 348));
-    EXPECT_EQ(program->Form3->caption(), tk::sjis(" ◆ 成績"));
-    EXPECT_TRUE(program->Form4->isHidden());
-    EXPECT_EQ(program->Form4->size(), QSize(397, 463));
-    EXPECT_EQ(program->Form4->caption(), tk::sjis(" ◆ Setting"));
-    EXPECT_TRUE(program->Form6->isHidden());
-    EXPECT_EQ(program->Form6->size(), QSize(476, 359));
+    EXPECT_TRUE(program->messageDialog->isHidden());
+    EXPECT_EQ(program->messageDialog->size(), QSize(330, 110));
+    EXPECT_TRUE(program->messageDialog->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(program->resultsWindow->isHidden());
+    EXPECT_EQ(program->resultsWindow->size(), QSize(690, 348));
+    EXPECT_EQ(program->resultsWindow->caption(), tk::sjis(" ◆ 成績"));
+    EXPECT_TRUE(program->settingsWindow->isHidden());
+    EXPECT_EQ(program->settingsWindow->size(), QSize(397, 463));
+    EXPECT_EQ(program->settingsWindow->caption(), tk::sjis(" ◆ Setting"));
+    EXPECT_TRUE(program->splashWindow->isHidden());
+    EXPECT_EQ(program->splashWindow->size(), QSize(476, 359));
 }
 
-TEST_F(MainWindow, SplashShowsAfterTheFirstTickAndClosesAfterFourSeconds) {
+TEST_F(MainWindowTest, SplashShowsAfterTheFirstTickAndClosesAfterFourSeconds) {
     start();
     form().show();
-    TForm6& splash = *program->Form6;
+    SplashWindow& splash = *program->splashWindow;
     ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isVisible(); }, 2000));
     EXPECT_EQ(state().activeWindow, 6);
     EXPECT_FALSE(form().Timer2->enabled());
@@ -138,26 +138,26 @@ TEST_F(MainWindow, SplashShowsAfterTheFirstTickAndClosesAfterFourSeconds) {
     EXPECT_FALSE(splash.isVisible());
 }
 
-TEST_F(MainWindow, ActivationHandsTheFocusToTheOpenSecondaryWindow) {
+TEST_F(MainWindowTest, ActivationHandsTheFocusToTheOpenSecondaryWindow) {
     start();
     form().show();
     form().Timer2->setEnabled(false);
-    program->Form4->show();
+    program->settingsWindow->show();
     state().activeWindow = 4;
     form().giveFocus();
     form().FormActivate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program->Form4->isActiveWindow(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program->settingsWindow->isActiveWindow(); }));
 
     // A window that is no longer open takes nothing.
-    program->Form4->hide();
+    program->settingsWindow->hide();
     form().giveFocus();
     form().FormActivate();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form().isActiveWindow(); }));
 }
 
-TEST_F(MainWindow, ArrowsWrapAroundAndPutTheCounterBackToOne) {
+TEST_F(MainWindowTest, ArrowsWrapAroundAndPutTheCounterBackToOne) {
     start();
-    TForm1& f = form();
+    MainWindow& f = form();
     state().sentence.pos = 4;
     f.btn_s_downClick();
     EXPECT_EQ(f.lbl_step->caption(), "C");
@@ -180,7 +180,7 @@ TEST_F(MainWindow, ArrowsWrapAroundAndPutTheCounterBackToOne) {
     EXPECT_EQ(state().sentence.order[1], 121);
 }
 
-TEST_F(MainWindow, ArrowsDoNothingWhileATestRuns) {
+TEST_F(MainWindowTest, ArrowsDoNothingWhileATestRuns) {
     start();
     state().testing = 1;
     state().sentence.pos = 5;
@@ -192,7 +192,7 @@ TEST_F(MainWindow, ArrowsDoNothingWhileATestRuns) {
     EXPECT_EQ(state().sentence.pos, 5);
 }
 
-TEST_F(MainWindow, ArrowsInResultsModeChangeThePlaceButRebuildNoView) {
+TEST_F(MainWindowTest, ArrowsInResultsModeChangeThePlaceButRebuildNoView) {
     start();
     state().mode = kMode_Results;
     QTest::mouseClick(form().btn_c_up, Qt::LeftButton);
@@ -202,7 +202,7 @@ TEST_F(MainWindow, ArrowsInResultsModeChangeThePlaceButRebuildNoView) {
     EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
 }
 
-TEST_F(MainWindow, MissingLessonFilesGiveEmptyTextsAndNoError) {
+TEST_F(MainWindowTest, MissingLessonFilesGiveEmptyTextsAndNoError) {
     data.removeFile("text/c1.txt");
     data.writeFile("text/c2.txt", "Step1 Ch02 Short\r\nNo.11\r\n");
     start();
@@ -214,7 +214,7 @@ TEST_F(MainWindow, MissingLessonFilesGiveEmptyTextsAndNoError) {
     EXPECT_TRUE(errors.reports.isEmpty());
 }
 
-TEST_F(MainWindow, UnreadableLessonFileIsReportedAndTheProgramGoesOn) {
+TEST_F(MainWindowTest, UnreadableLessonFileIsReportedAndTheProgramGoesOn) {
     // A file that opens but fails every read, whoever runs the test.
     data.removeFile("text/c3.txt");
     ASSERT_TRUE(QFile::link("/proc/self/mem", data.file("text/c3.txt")));
@@ -226,7 +226,7 @@ TEST_F(MainWindow, UnreadableLessonFileIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(form().GetSentenceText(1, 20), fixtureEnglish(20));
 }
 
-TEST_F(MainWindow, MissingBitmapIsReportedAndStartUpStopsThere) {
+TEST_F(MainWindowTest, MissingBitmapIsReportedAndStartUpStopsThere) {
     data.removeFile("bmp/start_cancel.bmp");
     start();
     ASSERT_EQ(errors.reports.size(), 1);
@@ -237,7 +237,7 @@ TEST_F(MainWindow, MissingBitmapIsReportedAndStartUpStopsThere) {
     EXPECT_TRUE(form().Lbl_eibun->isHidden());
 }
 
-TEST_F(MainWindow, PixelSizesFollowTheScreenResolution) {
+TEST_F(MainWindowTest, PixelSizesFollowTheScreenResolution) {
     pixelsPerInch = 120;
     start();
     // 24 px at 120 ppi: 14 points, 23 pixels.

@@ -1,6 +1,6 @@
 // Study and test study: the views, the mode labels, the control buttons and keys, the
 // answer check and its advance.
-#include "app/unit2.h"
+#include "app/message_dialog.h"
 #include "platform/codec.h"
 #include "support/fixture.h"
 
@@ -96,7 +96,7 @@ TEST_F(Modes, EachViewShowsItsPartsAndButtons) {
          [&] {
              for (int i = 0; i < 10; ++i)
                  key(Qt::Key_F4);
-             program->Form2->SpeedButton2Click();
+             program->messageDialog->SpeedButton2Click();
          },
          true,
          true,
@@ -110,7 +110,7 @@ TEST_F(Modes, EachViewShowsItsPartsAndButtons) {
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
         view.enter();
-        TForm1& f = form();
+        MainWindow& f = form();
         EXPECT_EQ(!f.Lbl_eibun->isHidden(), view.eibun);
         EXPECT_EQ(!f.Lbl_wabun->isHidden(), view.wabun);
         EXPECT_EQ(!f.Lbl_point->isHidden(), view.points);
@@ -128,7 +128,7 @@ TEST_F(Modes, EachViewShowsItsPartsAndButtons) {
 }
 
 TEST_F(Modes, LabelTurnsGreyOnPressAndTheModeChangesOnClick) {
-    TForm1& f = form();
+    MainWindow& f = form();
     const QColor grey(150, 150, 150), yellow(255, 255, 0), white(255, 255, 255);
     auto colour = [](tk::Label* label) { return tk::toQColor(label->textFont().color); };
     QTest::mousePress(f.Lbl_test, Qt::LeftButton);
@@ -159,7 +159,8 @@ TEST_F(Modes, LabelsDuringATestShowTheRefusalAndKeepTheTest) {
         QTest::mouseClick(form().Lbl_gakusyuu, button);
     EXPECT_EQ(state().mode, kMode_Test);
     EXPECT_EQ(state().testing, 1);
-    EXPECT_EQ(program->Form2->Label1->caption(), tk::sjis("テスト中は他の操作はできません！"));
+    EXPECT_EQ(program->messageDialog->Label1->caption(),
+              tk::sjis("テスト中は他の操作はできません！"));
     EXPECT_EQ(tk::toQColor(form().Lbl_test->textFont().color), QColor(255, 255, 0));
 }
 
@@ -189,7 +190,7 @@ TEST_F(Modes, KeysPressTheirButtonsByTheRulesOfEachMode) {
 }
 
 TEST_F(Modes, MouseButtonsOnTheImages) {
-    TForm1& f = form();
+    MainWindow& f = form();
     QTest::mousePress(f.img_right, Qt::RightButton);
     EXPECT_EQ(state().sentence.pos, 1);
     EXPECT_TRUE(f.img_right->isShown());
@@ -325,7 +326,7 @@ TEST_F(Modes, StudyHonoursTheDisplaySettingsButTheReviewDoesNot) {
     key(Qt::Key_F3);
     for (int i = 0; i < 10; ++i)
         key(Qt::Key_F4);
-    program->Form2->SpeedButton2Click();
+    program->messageDialog->SpeedButton2Click();
     EXPECT_FALSE(form().Lbl_wabun->isHidden());
     EXPECT_FALSE(form().Lbl_point->isHidden());
 }
@@ -333,7 +334,7 @@ TEST_F(Modes, StudyHonoursTheDisplaySettingsButTheReviewDoesNot) {
 TEST_F(Modes, TheAnswerBoxKeepsTheKeyboardWhenTheDialogCloses) {
     clickMode(form().Lbl_testgakusyuu);
     ASSERT_EQ(form().focusWidget(), form().Edit1);
-    program->Form2->ShowDialog(6);
-    program->Form2->SpeedButton2Click();
+    program->messageDialog->ShowDialog(6);
+    program->messageDialog->SpeedButton2Click();
     EXPECT_EQ(form().focusWidget(), form().Edit1);
 }

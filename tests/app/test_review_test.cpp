@@ -1,6 +1,6 @@
 // The test and its review, the message dialog and the check list.
+#include "app/message_dialog.h"
 #include "app/record.h"
-#include "app/unit2.h"
 #include "platform/codec.h"
 #include "support/fixture.h"
 
@@ -20,7 +20,7 @@ protected:
         form().Timer2->setEnabled(false);
         form().show();
     }
-    TForm2& dialog() { return *program->Form2; }
+    MessageDialog& dialog() { return *program->messageDialog; }
     void key(Qt::Key code) { QTest::keyClick(form().windowHandle(), code); }
     void enter(const std::string& text) {
         form().Edit1->setText(text);

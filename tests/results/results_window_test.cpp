@@ -1,7 +1,7 @@
 // The results window: the table of a step in scores or dates, its averages, the step and
 // toggle buttons, the way back to the earlier mode, and how the cells are drawn.
 #include "app/record.h"
-#include "app/unit3.h"
+#include "app/results_window.h"
 #include "platform/codec.h"
 #include "support/fixture.h"
 
@@ -16,13 +16,13 @@ namespace {
 
 using Row = std::vector<std::string>; // Try1 .. Try10, then Ave.
 
-class ResultsWindow : public ProgramTest {
+class ResultsWindowTest : public ProgramTest {
 protected:
     void SetUp() override {
         start();
         form().Timer2->setEnabled(false);
     }
-    TForm3& results() { return *program->Form3; }
+    ResultsWindow& results() { return *program->resultsWindow; }
     void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
     void openResults() { click(form().Lbl_seiseki); }
     // The try and average cells of a chapter's row.
@@ -60,7 +60,7 @@ const Row kEmptyRow(11);
 
 } // namespace
 
-TEST_F(ResultsWindow, WithoutResultsOnlyTheHeadersShowInBothViews) {
+TEST_F(ResultsWindowTest, WithoutResultsOnlyTheHeadersShowInBothViews) {
     openResults();
     ASSERT_TRUE(results().isVisible());
     EXPECT_EQ(state().mode, kMode_Results);
@@ -74,7 +74,7 @@ TEST_F(ResultsWindow, WithoutResultsOnlyTheHeadersShowInBothViews) {
     }
 }
 
-TEST_F(ResultsWindow, EachStepShowsItsOwnScoresDatesAndAverages) {
+TEST_F(ResultsWindowTest, EachStepShowsItsOwnScoresDatesAndAverages) {
     storeTries(2, 3, {4, 5, 5});
     storeTries(5, 10, {10});
     // A score of 0 counts; an empty try between scores is left out.
@@ -121,7 +121,7 @@ TEST_F(ResultsWindow, EachStepShowsItsOwnScoresDatesAndAverages) {
         EXPECT_EQ(row(r), kEmptyRow) << "chapter " << r;
 }
 
-TEST_F(ResultsWindow, StepButtonsKeepTheViewTheToggleChose) {
+TEST_F(ResultsWindowTest, StepButtonsKeepTheViewTheToggleChose) {
     storeTries(3, 1, {7, 8});
     openResults();
     click(results().SpeedButton6);
@@ -136,7 +136,7 @@ TEST_F(ResultsWindow, StepButtonsKeepTheViewTheToggleChose) {
     expectView(1, 1, "DAY");
 }
 
-TEST_F(ResultsWindow, ReopeningShowsStepOneScoresAgain) {
+TEST_F(ResultsWindowTest, ReopeningShowsStepOneScoresAgain) {
     storeTries(1, 2, {9});
     openResults();
     click(results().SpeedButton4);
@@ -150,7 +150,7 @@ TEST_F(ResultsWindow, ReopeningShowsStepOneScoresAgain) {
     EXPECT_EQ(row(2), (Row{"9", "", "", "", "", "", "", "", "", "", "9.0"}));
 }
 
-TEST_F(ResultsWindow, ClosingReturnsToTheEarlierModeAndRebuildsItsView) {
+TEST_F(ResultsWindowTest, ClosingReturnsToTheEarlierModeAndRebuildsItsView) {
     const QColor yellow(255, 255, 0), white(255, 255, 255);
     auto colour = [](tk::Label* label) { return tk::toQColor(label->textFont().color); };
     struct Mode {
@@ -192,7 +192,7 @@ TEST_F(ResultsWindow, ClosingReturnsToTheEarlierModeAndRebuildsItsView) {
     }
 }
 
-TEST_F(ResultsWindow, SecondClickWhileOpenChangesNothing) {
+TEST_F(ResultsWindowTest, SecondClickWhileOpenChangesNothing) {
     click(form().Lbl_testgakusyuu);
     openResults();
     click(results().SpeedButton3);
@@ -211,7 +211,7 @@ TEST_F(ResultsWindow, SecondClickWhileOpenChangesNothing) {
 // Each cell is white with its text bold in its colour, centred by whole pixels on its
 // column and row and one pixel low; column 0 is 80 wide, the others 50, rows 24, with a
 // one-pixel line after each.
-TEST_F(ResultsWindow, CellsAreDrawnCentredInTheirColours) {
+TEST_F(ResultsWindowTest, CellsAreDrawnCentredInTheirColours) {
     storeTries(1, 10, {4, 5, 5});
     openResults();
     tk::StringGrid& grid = *results().StringGrid1;

@@ -1,8 +1,8 @@
 // The settings window: its layout, loading the boxes, applying, the reset, cancelling,
 // the font buttons and a save that fails.
+#include "app/message_dialog.h"
 #include "app/record.h"
-#include "app/unit2.h"
-#include "app/unit4.h"
+#include "app/settings_window.h"
 #include "platform/codec.h"
 #include "support/fixture.h"
 
@@ -16,7 +16,7 @@ using namespace testing_support;
 
 namespace {
 
-class SettingsWindow : public ProgramTest {
+class SettingsWindowTest : public ProgramTest {
 protected:
     void SetUp() override { startShown(); }
     void startShown() {
@@ -28,7 +28,7 @@ protected:
         program.reset();
         startShown();
     }
-    TForm4& settings() { return *program->Form4; }
+    SettingsWindow& settings() { return *program->settingsWindow; }
     void open() {
         QTest::mouseClick(form().img_setting, Qt::LeftButton);
         // Loading the boxes waits for the window to become the active one.
@@ -42,7 +42,7 @@ protected:
     }
     void click(tk::SpeedButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     std::vector<tk::CheckBox*> boxes() {
-        TForm4& w = settings();
+        SettingsWindow& w = settings();
         return {w.CheckBox1, w.CheckBox2, w.CheckBox3, w.CheckBox4,
                 w.CheckBox5, w.CheckBox6, w.CheckBox7};
     }
@@ -71,7 +71,7 @@ protected:
         return decodeRecord(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     }
     bool shortcutLabelsShown() {
-        const TForm1& f = form();
+        const MainWindow& f = form();
         for (const tk::Label* hint : {f.lbl_f1, f.lbl_f2, f.lbl_f3, f.lbl_f4, f.lbl_f5})
             if (hint->isHidden()) return false;
         return true;
@@ -94,7 +94,7 @@ const tk::Color red = tk::rgb(255, 0, 0);
 
 } // namespace
 
-TEST_F(SettingsWindow, ControlsSitAtTheirPlacesAndScaleWithTheScreen) {
+TEST_F(SettingsWindowTest, ControlsSitAtTheirPlacesAndScaleWithTheScreen) {
     struct Control {
         const char* name;
         QRect bounds; // at 96 pixels per inch; the font buttons within GroupBox3
@@ -136,7 +136,7 @@ TEST_F(SettingsWindow, ControlsSitAtTheirPlacesAndScaleWithTheScreen) {
     }
 }
 
-TEST_F(SettingsWindow, TabWalksTheCheckBoxesOnlyInTheirOrder) {
+TEST_F(SettingsWindowTest, TabWalksTheCheckBoxesOnlyInTheirOrder) {
     open();
     settings().CheckBox1->setFocus();
     QStringList walk;
@@ -148,7 +148,7 @@ TEST_F(SettingsWindow, TabWalksTheCheckBoxesOnlyInTheirOrder) {
                                  "CheckBox7", "CheckBox1"}));
 }
 
-TEST_F(SettingsWindow, TheKeyboardGoesToTheFirstBoxAndBackToTheAnswerBox) {
+TEST_F(SettingsWindowTest, TheKeyboardGoesToTheFirstBoxAndBackToTheAnswerBox) {
     QTest::mouseClick(form().Lbl_testgakusyuu, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form().Edit1; }));
     const std::pair<const char*, std::function<void()>> ways[] = {
@@ -165,7 +165,7 @@ TEST_F(SettingsWindow, TheKeyboardGoesToTheFirstBoxAndBackToTheAnswerBox) {
     }
 }
 
-TEST_F(SettingsWindow, OpeningLoadsTheBoxesFromTheSettingsAndClearsTheActions) {
+TEST_F(SettingsWindowTest, OpeningLoadsTheBoxesFromTheSettingsAndClearsTheActions) {
     // random, showShortcut, showWabun, showPoint
     const std::vector<int> cases[] = {{1, 0, 1, 0}, {0, 1, 0, 1}};
     QTest::mouseClick(form().Lbl_testgakusyuu, Qt::LeftButton);
@@ -192,16 +192,17 @@ TEST_F(SettingsWindow, OpeningLoadsTheBoxesFromTheSettingsAndClearsTheActions) {
     }
 }
 
-TEST_F(SettingsWindow, OpeningDuringATestShowsMessage7Instead) {
+TEST_F(SettingsWindowTest, OpeningDuringATestShowsMessage7Instead) {
     state().testing = 1;
     QTest::mouseClick(form().img_setting, Qt::LeftButton);
-    EXPECT_TRUE(program->Form2->isVisible());
-    EXPECT_EQ(program->Form2->Label1->caption(), tk::sjis("テスト中は他の操作はできません！"));
+    EXPECT_TRUE(program->messageDialog->isVisible());
+    EXPECT_EQ(program->messageDialog->Label1->caption(),
+              tk::sjis("テスト中は他の操作はできません！"));
     EXPECT_TRUE(settings().isHidden());
     EXPECT_EQ(state().activeWindow, 2);
 }
 
-TEST_F(SettingsWindow, CancelAndTheCloseBoxApplyNothing) {
+TEST_F(SettingsWindowTest, CancelAndTheCloseBoxApplyNothing) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"キャンセル", [&] { click(settings().SpeedButton2); }},
         {"close box", [&] { EXPECT_TRUE(settings().close()); }},
@@ -230,7 +231,7 @@ TEST_F(SettingsWindow, CancelAndTheCloseBoxApplyNothing) {
     }
 }
 
-TEST_F(SettingsWindow, ResetTickedWithEverythingElsePerformsOnlyTheReset) {
+TEST_F(SettingsWindowTest, ResetTickedWithEverythingElsePerformsOnlyTheReset) {
     state().step = 3;
     state().chapter = 4;
     state().sentence.checklist[0] = 5;
@@ -288,7 +289,7 @@ TEST_F(SettingsWindow, ResetTickedWithEverythingElsePerformsOnlyTheReset) {
     EXPECT_EQ(englishFont(), standard);
 }
 
-TEST_F(SettingsWindow, ApplyingWithNothingChangedStillWritesBothFiles) {
+TEST_F(SettingsWindowTest, ApplyingWithNothingChangedStillWritesBothFiles) {
     ASSERT_FALSE(savedFileExists("save.dat"));
     open();
     click(settings().SpeedButton1);
@@ -298,7 +299,7 @@ TEST_F(SettingsWindow, ApplyingWithNothingChangedStillWritesBothFiles) {
     EXPECT_TRUE(savedFileExists("fs.dat"));
 }
 
-TEST_F(SettingsWindow, EachSwitchActsAloneAndIsSaved) {
+TEST_F(SettingsWindowTest, EachSwitchActsAloneAndIsSaved) {
     // The switches in the order of switches(): random, showShortcut, showWabun, showPoint.
     const char* const names[] = {"CheckBox4", "CheckBox5", "CheckBox6", "CheckBox7"};
     const std::vector<int> defaults = {0, 0, 1, 1};
@@ -319,7 +320,7 @@ TEST_F(SettingsWindow, EachSwitchActsAloneAndIsSaved) {
     }
 }
 
-TEST_F(SettingsWindow, EachClearingActionClearsOnlyItsOwnPart) {
+TEST_F(SettingsWindowTest, EachClearingActionClearsOnlyItsOwnPart) {
     struct Case {
         const char* box;
         bool resultsCleared, checklistCleared;
@@ -337,7 +338,7 @@ TEST_F(SettingsWindow, EachClearingActionClearsOnlyItsOwnPart) {
     }
 }
 
-TEST_F(SettingsWindow, ClearingTheCheckListInStepCRebuildsTheViewAtOnce) {
+TEST_F(SettingsWindowTest, ClearingTheCheckListInStepCRebuildsTheViewAtOnce) {
     state().sentence.checklist[0] = 121;
     state().sentence.checklist[1] = 122;
     form().btn_s_downClick(); // step C
@@ -351,13 +352,13 @@ TEST_F(SettingsWindow, ClearingTheCheckListInStepCRebuildsTheViewAtOnce) {
     EXPECT_EQ(savedRecord().checklist[0], 0);
 }
 
-TEST_F(SettingsWindow, AViewSwitchedOffStaysOnScreenUntilTheNextSentence) {
+TEST_F(SettingsWindowTest, AViewSwitchedOffStaysOnScreenUntilTheNextSentence) {
     struct Case {
         const char* box;
-        tk::Label* TForm1::*label;
+        tk::Label* MainWindow::*label;
         std::string second; // what the label shows for sentence 2 when switched on
-    } cases[] = {{"CheckBox6", &TForm1::Lbl_wabun, tk::sjis("和訳2")},
-                 {"CheckBox7", &TForm1::Lbl_point, tk::sjis("要点2A")}};
+    } cases[] = {{"CheckBox6", &MainWindow::Lbl_wabun, tk::sjis("和訳2")},
+                 {"CheckBox7", &MainWindow::Lbl_point, tk::sjis("要点2A")}};
     for (const Case& c : cases) {
         restart();
         tk::Label* label = form().*c.label;
@@ -374,7 +375,7 @@ TEST_F(SettingsWindow, AViewSwitchedOffStaysOnScreenUntilTheNextSentence) {
     }
 }
 
-TEST_F(SettingsWindow, AChosenFontGivesTheEnglishSentenceItsFaceStyleAndColourAt24Pixels) {
+TEST_F(SettingsWindowTest, AChosenFontGivesTheEnglishSentenceItsFaceStyleAndColourAt24Pixels) {
     fontChooser.answer = [](tk::Font font) -> std::optional<tk::Font> {
         font.name = tk::sjis("ＭＳ 明朝");
         font.setSize(72);
@@ -404,7 +405,7 @@ TEST_F(SettingsWindow, AChosenFontGivesTheEnglishSentenceItsFaceStyleAndColourAt
     EXPECT_FALSE(savedFileExists("fs.dat"));
 }
 
-TEST_F(SettingsWindow, TheFontDialogOpensOnItsLastChoiceNeverOnTheSentencesFont) {
+TEST_F(SettingsWindowTest, TheFontDialogOpensOnItsLastChoiceNeverOnTheSentencesFont) {
     tk::Font choice;
     fontChooser.answer = [&](tk::Font font) -> std::optional<tk::Font> {
         font.setSize(40);
@@ -434,7 +435,7 @@ TEST_F(SettingsWindow, TheFontDialogOpensOnItsLastChoiceNeverOnTheSentencesFont)
     EXPECT_EQ(english.height, -24);
 }
 
-TEST_F(SettingsWindow, AFailedSaveKeepsTheWindowOpenWithTheReport) {
+TEST_F(SettingsWindowTest, AFailedSaveKeepsTheWindowOpenWithTheReport) {
     struct Case {
         const char* box;
         bool on;

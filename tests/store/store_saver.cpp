@@ -1,6 +1,6 @@
 // Saves in a loop until it is killed: the program that the kill-safety test kills.
 // Usage: store_saver <data folder>. Prints one line once its first save is on disk.
-#include "app/main.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "saver_rounds.h"
 #include "support/doubles.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     services.clock = &clock;
     services.errors = &errors;
     lumina::Program program(services);
-    lumina::TForm1& form = *program.Form1;
+    lumina::MainWindow& form = *program.mainWindow;
 
     // Go on from the round the last run left (-1 without a file), so that each run's saves
     // are newer than everything before.

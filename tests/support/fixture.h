@@ -1,7 +1,7 @@
 // A data folder written to a temporary directory, and a program started on it.
 #pragma once
 
-#include "app/main.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "support/doubles.h"
 
@@ -55,7 +55,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     // Starts the program on the data folder as it is now.
     void start();
-    lumina::TForm1& form() { return *program->Form1; }
+    lumina::MainWindow& form() { return *program->mainWindow; }
     lumina::State& state() { return program->state; }
 
     DataFolder data;

@@ -10,10 +10,10 @@
 
 namespace lumina {
 
-class TForm2 : public tk::Form {
+class MessageDialog : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm2(Program& program);
+    explicit MessageDialog(Program& program);
 
     tk::Picture* Image1;
     tk::Label* Label1;

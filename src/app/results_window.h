@@ -11,10 +11,10 @@
 
 namespace lumina {
 
-class TForm3 : public tk::Form {
+class ResultsWindow : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm3(Program& program);
+    explicit ResultsWindow(Program& program);
 
     tk::StringGrid* StringGrid1;
     tk::SpeedButton* SpeedButton1;

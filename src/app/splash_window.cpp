@@ -1,11 +1,11 @@
 // Splash window.
-#include "app/unit6.h"
+#include "app/splash_window.h"
 
 #include "app/artwork.h"
 
 namespace lumina {
 
-TForm6::TForm6(Program& program) : tk::Form(program.services.errors, "Form6") {
+SplashWindow::SplashWindow(Program& program) : tk::Form(program.services.errors, "splashWindow") {
     setFrame(Frame::None, true);
     Image1 = new tk::Picture(this, "Image1");
     Image1->setGeometry(0, 0, 476, 359);
@@ -15,11 +15,11 @@ TForm6::TForm6(Program& program) : tk::Form(program.services.errors, "Form6") {
     guardEvent(this, [this] { FormCreate(); });
 }
 
-void TForm6::FormCreate() {
+void SplashWindow::FormCreate() {
     setClientSize(476, 359);
 }
 
-void TForm6::Timer1Timer() {
+void SplashWindow::Timer1Timer() {
     close();
 }
 

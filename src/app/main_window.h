@@ -25,10 +25,10 @@ struct ButtonFaces {
     tk::Bitmap disabled;
 };
 
-class TForm1 : public tk::Form {
+class MainWindow : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm1(Program& program);
+    explicit MainWindow(Program& program);
 
     // Controls, named as in the window layout.
     tk::Picture* Image1;
@@ -150,7 +150,7 @@ public:
 
     // The exit command.
     void img_exitClick();
-    void img_settingClick(); // opens the settings window; in unit4.cpp
+    void img_settingClick(); // opens the settings window; in settings_window.cpp
 
     // Save file and results store.
     void SaveState();

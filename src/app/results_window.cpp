@@ -1,8 +1,8 @@
 // Results window.
-#include "app/unit3.h"
+#include "app/results_window.h"
 
 #include "app/fonts.h"
-#include "app/main.h"
+#include "app/main_window.h"
 #include "app/record.h"
 #include "platform/codec.h"
 
@@ -24,8 +24,8 @@ const QColor kCornerColour(0, 0, 200);
 
 } // namespace
 
-TForm3::TForm3(Program& program)
-    : tk::Form(program.services.errors, "Form3"), app(program), st(program.state) {
+ResultsWindow::ResultsWindow(Program& program)
+    : tk::Form(program.services.errors, "resultsWindow"), app(program), st(program.state) {
     setCaption(tk::sjis(" ◆ 成績"));
     setFrame(Frame::Dialog, true);
     QPalette face = palette();
@@ -36,7 +36,7 @@ TForm3::TForm3(Program& program)
     guardEvent(this, [this] { FormCreate(); });
 }
 
-void TForm3::createControls() {
+void ResultsWindow::createControls() {
     StringGrid1 = new tk::StringGrid(this, "StringGrid1");
     StringGrid1->setColCount(kCols);
     StringGrid1->setRowCount(kRows);
@@ -67,7 +67,7 @@ void TForm3::createControls() {
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
-void TForm3::FormCreate() {
+void ResultsWindow::FormCreate() {
     setClientSize(690, 348);
     StringGrid1->setGeometry(24, 49, 642, 276);
     StringGrid1->setColWidth(0, 80);
@@ -82,7 +82,7 @@ void TForm3::FormCreate() {
     StringGrid1->changeFont([](tk::Font& font) { SetPixelFontSize(font, 12); });
 }
 
-void TForm3::ShowResultHeader(int s) {
+void ResultsWindow::ShowResultHeader(int s) {
     st.resultStep = s;
     StringGrid1->setCell(0, 0, "Step" + std::to_string(s));
     for (int t = 1; t <= kTries; ++t)
@@ -92,14 +92,14 @@ void TForm3::ShowResultHeader(int s) {
         StringGrid1->setCell(0, r, "Chapter" + std::to_string(r));
 }
 
-void TForm3::fillTries(int s, const std::function<std::string(int t, int entry)>& text) {
+void ResultsWindow::fillTries(int s, const std::function<std::string(int t, int entry)>& text) {
     for (int r = 1; r <= 10; ++r) {
         for (int t = 1; t <= kTries; ++t)
             StringGrid1->setCell(t, r, text(t, resultEntry(s, r)));
     }
 }
 
-void TForm3::ShowResultScores(int s) {
+void ResultsWindow::ShowResultScores(int s) {
     st.resultView = 1;
     SpeedButton6->setCaption("DAY");
     fillTries(s, [this](int t, int entry) {
@@ -109,7 +109,7 @@ void TForm3::ShowResultScores(int s) {
     ShowResultAverages(s);
 }
 
-void TForm3::ShowResultDates(int s) {
+void ResultsWindow::ShowResultDates(int s) {
     st.resultView = 0;
     SpeedButton6->setCaption("POINT");
     fillTries(s, [this](int t, int entry) {
@@ -119,12 +119,12 @@ void TForm3::ShowResultDates(int s) {
     ShowResultAverages(s);
 }
 
-void TForm3::ShowResultAverages(int s) {
+void ResultsWindow::ShowResultAverages(int s) {
     for (int r = 1; r <= 10; ++r)
         StringGrid1->setCell(kAverageCol, r, averageText(st.saveData, resultEntry(s, r)));
 }
 
-void TForm3::StringGrid1DrawCell(int col, int row, const QRect& rect, QPainter& canvas) {
+void ResultsWindow::StringGrid1DrawCell(int col, int row, const QRect& rect, QPainter& canvas) {
     canvas.fillRect(rect, canvas.brush());
     QFont font = canvas.font();
     font.setBold(true);
@@ -141,7 +141,7 @@ void TForm3::StringGrid1DrawCell(int col, int row, const QRect& rect, QPainter& 
     canvas.drawText(x, y + 1 + metrics.ascent(), text);
 }
 
-void TForm3::SpeedButton1Click(tk::SpeedButton* sender) {
+void ResultsWindow::SpeedButton1Click(tk::SpeedButton* sender) {
     const tk::SpeedButton* const steps[] = {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
                                             SpeedButton5};
     const int s =
@@ -154,21 +154,21 @@ void TForm3::SpeedButton1Click(tk::SpeedButton* sender) {
         ShowResultDates(s);
 }
 
-void TForm3::SpeedButton6Click() {
+void ResultsWindow::SpeedButton6Click() {
     if (st.resultView == 1)
         ShowResultDates(st.resultStep);
     else
         ShowResultScores(st.resultStep);
 }
 
-void TForm3::SpeedButton7Click() {
+void ResultsWindow::SpeedButton7Click() {
     close();
 }
 
-void TForm3::FormCloseQuery(bool& canClose) {
+void ResultsWindow::FormCloseQuery(bool& canClose) {
     st.activeWindow = 0;
     st.mode = st.modeBeforeResults;
-    TForm1& main = *app.Form1;
+    MainWindow& main = *app.mainWindow;
     const std::pair<int, tk::Label*> modeLabels[] = {
         {kMode_Study, main.Lbl_gakusyuu},
         {kMode_TestStudy, main.Lbl_testgakusyuu},

@@ -11,10 +11,10 @@
 
 namespace lumina {
 
-class TForm4 : public tk::Form {
+class SettingsWindow : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm4(Program& program);
+    explicit SettingsWindow(Program& program);
 
     // Controls, named as in the window layout.
     tk::Label* Label1;

@@ -8,10 +8,10 @@
 
 namespace lumina {
 
-class TForm6 : public tk::Form {
+class SplashWindow : public tk::Form {
     Q_OBJECT
 public:
-    explicit TForm6(Program& program);
+    explicit SplashWindow(Program& program);
 
     tk::Picture* Image1;
     tk::Timer* Timer1;

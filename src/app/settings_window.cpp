@@ -1,15 +1,16 @@
 // Settings window.
-#include "app/unit4.h"
+#include "app/settings_window.h"
 
 #include "app/fonts.h"
-#include "app/main.h"
-#include "app/unit2.h"
+#include "app/main_window.h"
+#include "app/message_dialog.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 
 namespace lumina {
 
-TForm4::TForm4(Program& program) : tk::Form(program.services.errors, "Form4"), app(program) {
+SettingsWindow::SettingsWindow(Program& program)
+    : tk::Form(program.services.errors, "settingsWindow"), app(program) {
     setCaption(tk::sjis(" ◆ Setting"));
     setFrame(Frame::Dialog, true);
     setClientSize(scaled(397), scaled(463));
@@ -19,17 +20,17 @@ TForm4::TForm4(Program& program) : tk::Form(program.services.errors, "Form4"), a
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
-int TForm4::scaled(int pixels) const {
+int SettingsWindow::scaled(int pixels) const {
     return tk::mulDiv(pixels, app.services.pixelsPerInch, 96);
 }
 
-QRect TForm4::scaled(int left, int top, int width, int height) const {
+QRect SettingsWindow::scaled(int left, int top, int width, int height) const {
     // Edges scale, not sizes, so that controls that meet in the layout still meet.
     return QRect(QPoint(scaled(left), scaled(top)),
                  QPoint(scaled(left + width) - 1, scaled(top + height) - 1));
 }
 
-void TForm4::createControls() {
+void SettingsWindow::createControls() {
     const tk::Font font = textFont();
     auto heading = [&](const char* name, QRect bounds, const char* caption) {
         auto* label = new tk::Label(this, name);
@@ -96,7 +97,7 @@ void TForm4::createControls() {
                            uiFont(12, false, tk::clWindowText, app.services.pixelsPerInch));
 }
 
-void TForm4::FormActivate() {
+void SettingsWindow::FormActivate() {
     const State& st = app.state;
     for (tk::CheckBox* action : {CheckBox1, CheckBox2, CheckBox3})
         action->setChecked(false);
@@ -106,7 +107,7 @@ void TForm4::FormActivate() {
     CheckBox7->setChecked(st.showPoint == 1);
 }
 
-void TForm4::SpeedButton1Click() {
+void SettingsWindow::SpeedButton1Click() {
     if (CheckBox1->isChecked())
         resetProgram();
     else
@@ -114,8 +115,8 @@ void TForm4::SpeedButton1Click() {
     closeWindow();
 }
 
-void TForm4::resetProgram() {
-    TForm1& main = *app.Form1;
+void SettingsWindow::resetProgram() {
+    MainWindow& main = *app.mainWindow;
     // A save file that cannot be deleted is loaded again below, as at start-up.
     tk::files::remove(app.path("\\savedata\\save.dat"));
     main.InitState();
@@ -123,8 +124,8 @@ void TForm4::resetProgram() {
     main.SaveState();
 }
 
-void TForm4::applySettings() {
-    TForm1& main = *app.Form1;
+void SettingsWindow::applySettings() {
+    MainWindow& main = *app.mainWindow;
     State& st = app.state;
     if (CheckBox2->isChecked()) main.ClearResults(0);
     if (CheckBox3->isChecked()) {
@@ -140,36 +141,36 @@ void TForm4::applySettings() {
     main.SaveState();
 }
 
-void TForm4::closeWindow() {
+void SettingsWindow::closeWindow() {
     app.state.activeWindow = 0;
     hide();
     handBackKeyboard();
 }
 
-void TForm4::handBackKeyboard() {
+void SettingsWindow::handBackKeyboard() {
     // Without a window manager nothing else would take the keyboard back, and the F-keys
     // would not reach the main window until it is clicked. Activating the window gives
     // the keyboard back to its control that had it, such as the answer box.
-    app.Form1->activateWindow();
+    app.mainWindow->activateWindow();
 }
 
-void TForm4::SpeedButton2Click() {
+void SettingsWindow::SpeedButton2Click() {
     closeWindow();
 }
 
-void TForm4::FormCloseQuery(bool& canClose) {
+void SettingsWindow::FormCloseQuery(bool& canClose) {
     app.state.activeWindow = 0;
     canClose = true;
     handBackKeyboard();
 }
 
-void TForm4::SpeedButton3Click() {
-    app.Form1->SetStandardFont();
+void SettingsWindow::SpeedButton3Click() {
+    app.mainWindow->SetStandardFont();
 }
 
-void TForm4::SpeedButton4Click() {
+void SettingsWindow::SpeedButton4Click() {
     if (!FontDialog1->execute()) return;
-    tk::Label* english = app.Form1->Lbl_eibun;
+    tk::Label* english = app.mainWindow->Lbl_eibun;
     // Only face, character set, colour and style of the choice remain: the size goes
     // back to the sentence's 24 pixels.
     english->changeFont([this](tk::Font& font) {
@@ -180,14 +181,14 @@ void TForm4::SpeedButton4Click() {
 }
 
 // The main window's command that opens this window.
-void TForm1::img_settingClick() {
+void MainWindow::img_settingClick() {
     if (st.testing == 1) {
-        app.Form2->ShowDialog(7);
+        app.messageDialog->ShowDialog(7);
         return;
     }
     st.activeWindow = 4;
-    app.Form4->show();
-    app.Form4->activateWindow();
+    app.settingsWindow->show();
+    app.settingsWindow->activateWindow();
 }
 
 } // namespace lumina

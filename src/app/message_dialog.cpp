@@ -1,9 +1,9 @@
 // Message dialog.
-#include "app/unit2.h"
+#include "app/message_dialog.h"
 
 #include "app/artwork.h"
 #include "app/fonts.h"
-#include "app/main.h"
+#include "app/main_window.h"
 #include "platform/codec.h"
 
 namespace lumina {
@@ -36,7 +36,8 @@ constexpr unsigned kScoreQuestion = 8;
 
 } // namespace
 
-TForm2::TForm2(Program& program) : tk::Form(program.services.errors, "Form2"), app(program) {
+MessageDialog::MessageDialog(Program& program)
+    : tk::Form(program.services.errors, "messageDialog"), app(program) {
     setFrame(Frame::None, true);
     setClientSize(330, 110);
     Image1 = new tk::Picture(this, "Image1");
@@ -64,11 +65,11 @@ TForm2::TForm2(Program& program) : tk::Form(program.services.errors, "Form2"), a
     Timer1->onTimer = [this] { Timer1Timer(); };
 }
 
-bool TForm2::scoreQuestionOpen() const {
+bool MessageDialog::scoreQuestionOpen() const {
     return isVisible() && !SpeedButton1->isHidden() && app.state.testing == 1;
 }
 
-void TForm2::ShowDialog(unsigned n) {
+void MessageDialog::ShowDialog(unsigned n) {
     if (n < 1 || n > 9) return;
     // A refusal must not take the score question away: the test would never reach its
     // review. The learner hears the warning instead.
@@ -80,7 +81,7 @@ void TForm2::ShowDialog(unsigned n) {
     const Message& message = kMessages[n - 1];
     std::string text;
     if (n == kScoreQuestion) {
-        app.state.score = app.Form1->CountScore();
+        app.state.score = app.mainWindow->CountScore();
         text = tk::sjis("得点 ") + std::to_string(app.state.score) +
                tk::sjis(" :  テスト結果を保存しますか？");
     } else {
@@ -91,7 +92,7 @@ void TForm2::ShowDialog(unsigned n) {
     SpeedButton2->setVisible(message.question);
     if (!message.question) Timer1->setEnabled(true);
     if (message.sound == Sound::Confirmation)
-        app.Form1->PlaySeikai();
+        app.mainWindow->PlaySeikai();
     else
         app.services.sound->beep();
     Label1->setGeometry(0, message.top, 330, Label1->height());
@@ -99,32 +100,32 @@ void TForm2::ShowDialog(unsigned n) {
     giveFocus();
 }
 
-void TForm2::dismiss() {
+void MessageDialog::dismiss() {
     app.state.activeWindow = 0;
     hide();
-    app.Form1->giveFocus();
+    app.mainWindow->giveFocus();
     Timer1->setEnabled(false);
 }
 
-void TForm2::Timer1Timer() {
+void MessageDialog::Timer1Timer() {
     if (!SpeedButton1->isHidden()) return;
     dismiss();
 }
 
-void TForm2::SpeedButton1Click() {
+void MessageDialog::SpeedButton1Click() {
     if (app.state.testing == 1) {
-        app.Form1->SaveTestResult();
-        app.Form1->StartReview();
+        app.mainWindow->SaveTestResult();
+        app.mainWindow->StartReview();
         dismiss();
         return;
     }
     app.state.activeWindow = 0;
     close();
-    app.Form1->close();
+    app.mainWindow->close();
 }
 
-void TForm2::SpeedButton2Click() {
-    if (app.state.testing == 1) app.Form1->StartReview();
+void MessageDialog::SpeedButton2Click() {
+    if (app.state.testing == 1) app.mainWindow->StartReview();
     dismiss();
 }
 
