@@ -1,102 +1,184 @@
-// Start-up time of the trainer against an empty Qt window of the same size.
+// Start-up of the trainer against the floor of any window that shows Japanese.
 //
-// Each sample is a fresh process of this program, timed from the start of main() to the
-// main window shown and painted once, so that both sides pay the same process and Qt
-// start-up and the ratio shows what the trainer adds. Prints the median of each side and
-// their ratio.
-#include "app/desktop.h"
-#include "app/main_window.h"
-#include "platform/font.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
+// Three programs, each a fresh process per sample, each ending the moment its window is
+// shown and painted: the trainer (startup_trainer, the program's own entry in the data
+// folder) and two baselines linked to Qt Widgets only (startup_baseline): an empty
+// 800 x 600 window, and the same window with one line of Japanese, 24 pixels bold in the
+// course's face. The sides take turns, seven rounds, and the figures are medians:
+// - wall time from the start of the process to the window painted, on the display the
+//   bench runs on; without one, on a private Xvfb, so that the window is really mapped;
+// - the peak resident set at that moment;
+// - with --instructions, the instructions each process executes, counted by callgrind
+//   offscreen (one run each: the count does not vary with the machine's load).
+// Prints each figure and the trainer's ratio to both baselines.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
-#include <QWidget>
-#include <QWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRounds = 7;
 
-// Shows `window`, waits until the platform exposes it, and paints it once.
-void showAndPaint(QWidget& window) {
-    window.show();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents();
-    window.repaint();
+struct Side {
+    const char* title;
+    QString program;
+    QStringList arguments;
+    std::vector<double> milliseconds;
+    std::vector<double> peakMb;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-int sampleEmptyWindow(int argc, char** argv, QElapsedTimer& clock) {
-    QApplication application(argc, argv);
-    QWidget window;
-    window.setFixedSize(800, 600);
-    showAndPaint(window);
-    std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed()));
-    return 0;
+// Runs one sample of `side` and adds its figures; false when it failed.
+bool sample(Side& side, const QProcessEnvironment& environment, const QString& folder) {
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto started = std::chrono::steady_clock::now();
+    child.start(side.program, side.arguments);
+    if (!child.waitForFinished(60000)) return false;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2) return false;
+    const auto painted =
+        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(figures[0].toLongLong()));
+    side.milliseconds.push_back(
+        std::chrono::duration<double, std::milli>(painted - started).count());
+    side.peakMb.push_back(figures[1].toDouble() / 1024.0);
+    return true;
 }
 
-// The same window with one line of Japanese text in the program's face: what any window
-// that shows text pays for the font system.
-int sampleTextWindow(int argc, char** argv, QElapsedTimer& clock) {
-    QApplication application(argc, argv);
-    tk::installFontSubstitutes();
-    QWidget window;
-    window.setFixedSize(800, 600);
-    QLabel text(QStringLiteral("学習 テスト学習 This is my bag."), &window);
-    text.setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
-    showAndPaint(window);
-    std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed()));
-    return 0;
-}
-
-int sampleTrainer(int argc, char** argv, QElapsedTimer& clock) {
-    QApplication application(argc, argv);
-    lumina::DesktopProgram trainer(QString::fromLocal8Bit(argv[2]));
-    showAndPaint(*trainer.program().mainWindow);
-    std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed()));
-    return 0;
-}
-
-double medianMilliseconds(const QString& self, const QStringList& arguments) {
-    std::vector<double> samples;
-    for (int run = 0; run < kRuns; ++run) {
-        QProcess child;
-        child.start(self, arguments);
-        child.waitForFinished(60000);
-        samples.push_back(child.readAllStandardOutput().trimmed().toDouble() / 1e6);
+// The instructions of one run of `side` under callgrind.
+std::optional<double> instructions(const Side& side, QProcessEnvironment environment,
+                                   const QString& folder) {
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("callgrind.out"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess valgrind;
+    valgrind.setProcessEnvironment(environment);
+    valgrind.setWorkingDirectory(folder);
+    valgrind.start(QStringLiteral("valgrind"),
+                   QStringList{QStringLiteral("--tool=callgrind"),
+                               QStringLiteral("--callgrind-out-file=") + file, side.program} +
+                       side.arguments);
+    if (!valgrind.waitForFinished(600000)) return std::nullopt;
+    QFile counts(file);
+    if (!counts.open(QIODevice::ReadOnly)) return std::nullopt;
+    while (!counts.atEnd()) {
+        const QByteArray line = counts.readLine().trimmed();
+        if (line.startsWith("summary:") || line.startsWith("totals:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
     }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    return std::nullopt;
+}
+
+// A private X server, started when the bench has no display of its own.
+class XServer {
+public:
+    XServer() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return;
+        server_.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (server_.waitForReadyRead(10000))
+            display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
+    }
+    ~XServer() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+void printRatio(const char* what, double trainer, double baseline, const char* goal) {
+    std::printf("  trainer / %-32s %5.2f%s\n", what, trainer / baseline, goal);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QElapsedTimer clock;
-    clock.start();
-    if (argc >= 2 && std::string(argv[1]) == "--empty") return sampleEmptyWindow(argc, argv, clock);
-    if (argc >= 2 && std::string(argv[1]) == "--text") return sampleTextWindow(argc, argv, clock);
-    if (argc >= 3 && std::string(argv[1]) == "--trainer") return sampleTrainer(argc, argv, clock);
-
     QCoreApplication application(argc, argv);
-    const QString dataDir =
-        argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(LUMINA_DATA_DIR);
-    const QString self = QCoreApplication::applicationFilePath();
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    const double empty = medianMilliseconds(self, {QStringLiteral("--empty")});
-    const double text = medianMilliseconds(self, {QStringLiteral("--text")});
-    const double trainer = medianMilliseconds(self, {QStringLiteral("--trainer"), dataDir});
-    std::printf("data folder: %s\n", qPrintable(dataDir));
-    std::printf("empty 800x600 Qt window (baseline): median %.1f ms over %d runs\n", empty, kRuns);
-    std::printf("same window with one Japanese label: median %.1f ms over %d runs\n", text, kRuns);
-    std::printf("trainer main window:                median %.1f ms over %d runs\n", trainer,
-                kRuns);
-    std::printf("ratio trainer/empty window: %.2f (goal <= 1.20)\n", trainer / empty);
-    std::printf("ratio trainer/text window:  %.2f\n", trainer / text);
+    QStringList arguments = application.arguments().mid(1);
+    const bool countInstructions = arguments.removeAll(QStringLiteral("--instructions")) > 0;
+    const QString folder = QDir(arguments.value(0, QStringLiteral(LUMINA_DATA_DIR))).absolutePath();
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString baseline = here + QStringLiteral("/startup_baseline");
+    std::vector<Side> sides = {
+        {"empty 800x600 window", baseline, {QStringLiteral("empty")}, {}, {}},
+        {"one line of Japanese", baseline, {QStringLiteral("text")}, {}, {}},
+        {"trainer", here + QStringLiteral("/startup_trainer"), {}, {}, {}},
+    };
+    Side& empty = sides[0];
+    Side& text = sides[1];
+    Side& trainer = sides[2];
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    std::optional<XServer> x;
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
+        !environment.contains(QStringLiteral("DISPLAY"))) {
+        x.emplace();
+        if (x->display().isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        else
+            environment.insert(QStringLiteral("DISPLAY"), x->display());
+    }
+    // A desktop without sound, so that no sample waits for a server; a runtime folder of
+    // its own where the session has none.
+    QTemporaryDir runtime;
+    if (!environment.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+    const QString platform =
+        environment.value(QStringLiteral("QT_QPA_PLATFORM"),
+                          QStringLiteral("xcb on ") + environment.value(QStringLiteral("DISPLAY")));
+
+    for (int round = 0; round < kRounds; ++round)
+        for (Side& side : sides)
+            if (!sample(side, environment, folder)) {
+                std::fprintf(stderr, "%s: no sample\n", side.title);
+                return 1;
+            }
+
+    std::printf("data folder: %s\nplatform: %s\n", qPrintable(folder), qPrintable(platform));
+    std::printf("from the start of the process to the window shown and painted, median of %d:\n",
+                kRounds);
+    for (const Side& side : sides)
+        std::printf("  %-44s %7.1f ms   peak RSS %6.1f MB\n", side.title, median(side.milliseconds),
+                    median(side.peakMb));
+    const double trainerMs = median(trainer.milliseconds);
+    const double trainerMb = median(trainer.peakMb);
+    printRatio("empty window, time", trainerMs, median(empty.milliseconds), "");
+    printRatio("one-line window, time", trainerMs, median(text.milliseconds), "  (goal <= 1.80)");
+    printRatio("empty window, peak RSS", trainerMb, median(empty.peakMb), "  (goal <= 1.35)");
+    printRatio("one-line window, peak RSS", trainerMb, median(text.peakMb), "");
+
+    if (!countInstructions) return 0;
+    std::printf("instructions to the window painted (callgrind, offscreen):\n");
+    std::vector<double> counts;
+    for (const Side& side : sides) {
+        const std::optional<double> count = instructions(side, environment, folder);
+        if (!count) {
+            std::fprintf(stderr, "%s: callgrind gave no count\n", side.title);
+            return 1;
+        }
+        counts.push_back(*count);
+        std::printf("  %-44s %7.1f M\n", side.title, *count / 1e6);
+    }
+    printRatio("empty window, instructions", counts[2], counts[0], "");
+    printRatio("one-line window, instructions", counts[2], counts[1], "  (goal <= 1.80)");
     return 0;
 }

@@ -1,0 +1,16 @@
+// The trainer's start-up as a learner meets it: the program's own entry, up to its main
+// window shown and painted. Started in the data folder, as the program is.
+#include "app/desktop.h"
+#include "app/main_window.h"
+#include "bench/startup_shown.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    lumina::DesktopProgram trainer(QDir::currentPath());
+    trainer.showMainWindow();
+    lumina::startup::reportWhenPainted(*trainer.program().mainWindow);
+}
