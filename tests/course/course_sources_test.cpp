@@ -82,18 +82,28 @@ TEST(CourseSources, EveryLineSurvivesCp932) {
     }
 }
 
+// Whether `c` can stand inside a sentence the learner types from its voice alone: letters,
+// the blank between words, the apostrophe of a short form, a comma where the voice pauses
+// and the hyphen of a joined word. A digit, a semicolon, a colon or a quote cannot be heard.
+bool isHeardInside(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u' ' || c == u'\'' ||
+           c == u',' || c == u'-';
+}
+
 // What is wrong with an English sentence as the learner must type it, one text per fault.
 std::vector<std::string> englishFaults(const QString& english) {
     std::vector<std::string> faults;
-    for (QChar c : english) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-            faults.push_back("a character that is not printable ASCII: " + str(QString(c)));
+    const QString marks = QStringLiteral(".?!");
+    const qsizetype n = english.size();
+    QString unheard;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (!isHeardInside(english[i]) && !unheard.contains(english[i])) unheard += english[i];
     }
+    if (!unheard.isEmpty())
+        faults.push_back("characters the voice cannot tell the learner: " + str(unheard));
     if (english.contains(QStringLiteral("  "))) faults.push_back("a double space");
     if (english.startsWith(u' ') || english.endsWith(u' '))
         faults.push_back("a blank at its start or end");
-    const QString marks = QStringLiteral(".?!");
-    const qsizetype n = english.size();
     if (n == 0 || !marks.contains(english[n - 1]))
         faults.push_back("no final '.', '?' or '!'");
     else if (n >= 2 && (marks.contains(english[n - 2]) || english[n - 2] == u' '))
@@ -106,16 +116,23 @@ TEST(CourseEnglish, RuleFindsEachKindOfFault) {
         const char16_t* english;
         size_t faults;
     } cases[] = {
-        {u"This is my bag.", 0}, {u"Are you Mr. Smith?", 0},
-        {u"Wow, it's big!", 0},  {u"It\u2019s mine.", 1}, // curly apostrophe
-        {u"\uff29 am here.", 1},                          // full-width letter
-        {u"I am  here.", 1},                              // double space
-        {u" I am here.", 1},                              // leading blank
-        {u"I am here. ", 2},                              // trailing blank, so no final mark either
-        {u"I am here", 1},                                // no final mark
-        {u"Really?!", 1},                                 // two marks
-        {u"Wait...", 1},                                  // an ellipsis
-        {u"Is it ?", 1},                                  // blank before the mark
+        {u"This is my bag.", 0},
+        {u"Wow, it's big!", 0},
+        {u"Is it a T-shirt?", 0},
+        {u"It\u2019s mine.", 1},             // curly apostrophe
+        {u"\uff29 am here.", 1},             // full-width letter
+        {u"It was built 500 years ago.", 1}, // digits
+        {u"It's late; let's go.", 1},        // semicolon
+        {u"Note: it's late.", 1},            // colon
+        {u"He said \"Hi\" to me.", 1},       // quotes, one fault for both
+        {u"Are you Mr. Smith?", 1},          // a mark inside
+        {u"I am  here.", 1},                 // double space
+        {u" I am here.", 1},                 // leading blank
+        {u"I am here. ", 3},                 // trailing blank, a mark inside, no final mark
+        {u"I am here", 1},                   // no final mark
+        {u"Really?!", 2},                    // a mark inside, two marks at the end
+        {u"Wait...", 2},                     // marks inside, a mark before the last
+        {u"Is it ?", 1},                     // blank before the mark
     };
     for (const auto& c : cases) {
         const QString english = QString::fromUtf16(c.english);
@@ -130,12 +147,16 @@ TEST(CourseEnglish, SentencesAreTypeableAsWritten) {
     }
 }
 
-TEST(CourseEnglish, NoSentenceIsRepeated) {
-    std::map<QString, std::string> firstSeen;
-    for (const SourceLine& line : linesOf(Role::English)) {
-        const auto [earlier, isNew] = firstSeen.emplace(line.text, line.where());
-        EXPECT_TRUE(isNew) << line.where() << ": repeats " << earlier->second << ": "
-                           << str(line.text);
+// The learner types an English sentence from its voice or from its translation, so neither
+// may stand for two sentences.
+TEST(CourseSources, NoSentenceOrTranslationIsRepeated) {
+    for (Role role : {Role::English, Role::Translation}) {
+        std::map<QString, std::string> firstSeen;
+        for (const SourceLine& line : linesOf(role)) {
+            const auto [earlier, isNew] = firstSeen.emplace(line.text, line.where());
+            EXPECT_TRUE(isNew) << line.where() << ": repeats " << earlier->second << ": "
+                               << str(line.text);
+        }
     }
 }
 
@@ -167,6 +188,10 @@ TEST(CourseWidths, EveryLineFitsWhereTheProgramShowsIt) {
         QString (*shown)(const QString&);
     } places[] = {
         {"English sentence", Role::English, 24, 800, whole},
+        // The answer box is 537 px wide and types in 22 px bold, which the pixel-size rule
+        // draws at 21 px (22 px is 16.5 pt, rounded to 16 pt). Its frame and text margins
+        // and room for the caret at the end leave 526 px for the sentence.
+        {"English sentence in the answer box", Role::English, 21, 526, whole},
         {"translation", Role::Translation, 16, 800, whole},
         {"point line", Role::Point, 15, 353, whole}, // the point frame, x 232 to 585
         {"title", Role::Title, 15, 493, titleText},  // x 195 to 688
