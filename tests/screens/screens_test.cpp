@@ -1,0 +1,148 @@
+// The windows as a learner sees them, rendered offscreen and compared pixel for pixel with
+// reference images: the main window in each view, the splash, the message dialog, and the
+// results and settings windows. The data folder holds the fixture course and the bitmaps
+// the data-folder builder draws. A screen that differs, or has no reference yet, is written
+// to the build folder for a look.
+#include "app/message_dialog.h"
+#include "app/results_window.h"
+#include "app/settings_window.h"
+#include "app/splash_window.h"
+#include "support/fixture.h"
+#include "tools/bitmaps.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <functional>
+
+using namespace lumina;
+using namespace testing_support;
+
+namespace {
+
+struct Screen {
+    const char* name;
+    // Without its background bitmap, the main window opens in its design state.
+    bool withoutBackground;
+    // Brings the program to the screen and returns the window that shows it.
+    std::function<QWidget*(Program&)> reach;
+};
+
+void key(Program& program, Qt::Key code) {
+    QTest::keyClick(program.mainWindow->windowHandle(), code);
+}
+
+void type(Program& program, const char* text) {
+    program.mainWindow->Edit1->setText(text);
+}
+
+void answer(Program& program, const std::string& text) {
+    type(program, text.c_str());
+    char enter = 13;
+    program.mainWindow->Edit1KeyPress(enter);
+}
+
+// A test of the first chapter, answered right on the first seven and wrong on the rest.
+void finishTest(Program& program) {
+    QTest::mouseClick(program.mainWindow->Lbl_test, Qt::LeftButton);
+    key(program, Qt::Key_F3);
+    for (int right = 7; program.state.sentence.pos <= 10; --right) {
+        const int n = program.state.sentence.order[program.state.sentence.pos];
+        answer(program, right > 0 ? fixtureEnglish(n) : "Wrong.");
+    }
+}
+
+const Screen kScreens[] = {
+    {"study", false, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
+    {"design_state", true, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
+    {"test_study_typing", false,
+     [](Program& p) -> QWidget* {
+         QTest::mouseClick(p.mainWindow->Lbl_testgakusyuu, Qt::LeftButton);
+         type(p, "Sentence 1");
+         return p.mainWindow.get();
+     }},
+    {"test_study_very_good", false,
+     [](Program& p) -> QWidget* {
+         QTest::mouseClick(p.mainWindow->Lbl_testgakusyuu, Qt::LeftButton);
+         answer(p, fixtureEnglish(1));
+         return p.mainWindow.get();
+     }},
+    {"test_ready", false,
+     [](Program& p) -> QWidget* {
+         QTest::mouseClick(p.mainWindow->Lbl_test, Qt::LeftButton);
+         return p.mainWindow.get();
+     }},
+    {"test_running", false,
+     [](Program& p) -> QWidget* {
+         QTest::mouseClick(p.mainWindow->Lbl_test, Qt::LeftButton);
+         key(p, Qt::Key_F3);
+         key(p, Qt::Key_Return);
+         return p.mainWindow.get();
+     }},
+    {"score_question", false,
+     [](Program& p) -> QWidget* {
+         finishTest(p);
+         return p.messageDialog.get();
+     }},
+    {"review", false,
+     [](Program& p) -> QWidget* {
+         finishTest(p);
+         QTest::mouseClick(p.messageDialog->SpeedButton2, Qt::LeftButton);
+         return p.mainWindow.get();
+     }},
+    {"splash", false,
+     [](Program& p) -> QWidget* {
+         p.mainWindow->Timer2Timer();
+         return p.splashWindow.get();
+     }},
+    {"results", false,
+     [](Program& p) -> QWidget* {
+         finishTest(p);
+         QTest::mouseClick(p.messageDialog->SpeedButton1, Qt::LeftButton);
+         QTest::mouseClick(p.mainWindow->Lbl_seiseki, Qt::LeftButton);
+         return p.resultsWindow.get();
+     }},
+    {"settings", false,
+     [](Program& p) -> QWidget* {
+         p.mainWindow->img_settingClick();
+         return p.settingsWindow.get();
+     }},
+};
+
+class ScreensTest : public ProgramTest, public ::testing::WithParamInterface<Screen> {
+protected:
+    void writeBuilderBitmaps() {
+        for (const data::NamedImage& bitmap : data::renderBitmaps())
+            data.writeFile(QStringLiteral("bmp/") + bitmap.fileName, data::bmpBytes(bitmap.image));
+    }
+
+    // Compares the window with its reference; writes what it showed when they differ.
+    void expectLooksAsBefore(const char* name, QWidget& window) {
+        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString reference = QStringLiteral(LUMINA_SCREENS_DIR "/%1.png").arg(name);
+        const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+        if (shown == expected) return;
+        const QString written =
+            QDir(QStringLiteral(LUMINA_SCREENS_OUT)).filePath(name + QString(".png"));
+        QDir().mkpath(QStringLiteral(LUMINA_SCREENS_OUT));
+        shown.save(written);
+        ADD_FAILURE() << name << " differs from " << reference.toStdString() << "; it showed "
+                      << written.toStdString();
+    }
+};
+
+TEST_P(ScreensTest, LooksAsBefore) {
+    writeBuilderBitmaps();
+    if (GetParam().withoutBackground) data.removeFile(QStringLiteral("bmp/bg.bmp"));
+    start();
+    program->mainWindow->Timer2->setEnabled(false);
+    program->mainWindow->show();
+    QWidget* window = GetParam().reach(*program);
+    ASSERT_TRUE(window->isVisible());
+    expectLooksAsBefore(GetParam().name, *window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreensTest, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
