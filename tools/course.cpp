@@ -54,6 +54,13 @@ QString englishSentence(const Chapter& chapter, int index) {
     return chapter.lines[line];
 }
 
+QString spokenSentence(const Chapter& chapter, int index) {
+    const QString numberLine = chapter.lines.value(kLinesPerSentence * index - 4);
+    const qsizetype at = numberLine.indexOf(kSpokenFormMarker);
+    if (at < 0) return englishSentence(chapter, index);
+    return numberLine.mid(at + kSpokenFormMarker.size());
+}
+
 QByteArray lessonFile(const Chapter& chapter) {
     QByteArray out;
     for (qsizetype i = 0; i < chapter.lines.size(); ++i) {

@@ -144,7 +144,7 @@ VoicePlan planVoices(const std::vector<Chapter>& course, const QString& folder) 
     for (const Chapter& chapter : course) {
         for (int index = 1; index <= kSentencesPerChapter; ++index) {
             const VoiceJob job{sentenceNumber(chapter.number, index),
-                               englishSentence(chapter, index)};
+                               spokenSentence(chapter, index)};
             const auto stamp = plan.stamps.find(job.number);
             const bool current =
                 stamp != plan.stamps.end() && stamp->second == job.text &&

@@ -1,7 +1,8 @@
 // The sentences' voices, spoken by flite and finished for the program's player.
 //
-// A voice is made again only when its wav is missing or its English text changed since it
-// was made; the texts it was made from are kept in onsei/.stamps.
+// A voice is made again only when its wav is missing or what it says (its spoken form, or
+// else its English sentence) changed since it was made; the texts the voices were made from
+// are kept in onsei/.stamps.
 #pragma once
 
 #include "tools/course.h"

@@ -2,6 +2,7 @@
 // the program would show wrongly, cut, or fail to load. Each fault names its file and line.
 #include "course_source.h"
 #include "platform/codec.h"
+#include "tools/course.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -9,6 +10,7 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace course_check {
 namespace {
@@ -52,11 +54,76 @@ TEST(CourseSources, TitleLinesNameStepAndChapter) {
     }
 }
 
+// A number line: "No.096", or "No.096 voice: " and the sentence as its voice says it.
+struct NumberLine {
+    QString number;
+    std::optional<QString> spoken;
+};
+
+NumberLine splitNumberLine(const QString& text) {
+    const qsizetype at = text.indexOf(lumina::data::kSpokenFormMarker);
+    if (at < 0) return {text, std::nullopt};
+    return {text.left(at), text.mid(at + lumina::data::kSpokenFormMarker.size())};
+}
+
 TEST(CourseSources, SentencesAreNumberedThroughTheCourse) {
     for (const SourceLine& line : linesOf(Role::Number)) {
         const int number = (line.file->number - 1) * 10 + line.sentence();
         const QString expected = QStringLiteral("No.%1").arg(number, 3, 10, QLatin1Char('0'));
-        EXPECT_EQ(str(line.text), str(expected)) << line.where();
+        EXPECT_EQ(str(splitNumberLine(line.text).number), str(expected)) << line.where();
+    }
+}
+
+// What is wrong with `spoken` as what the voice says for `english`: the same sentence, word
+// for word and with the same final mark, a few words respelled so that the speech engine
+// says them right. Most words the same shows that it still belongs to its sentence.
+std::vector<std::string> spokenFormFaults(const QString& english, const QString& spoken) {
+    std::vector<std::string> faults;
+    if (spoken == english) faults.push_back("says the sentence exactly as written");
+    if (spoken.isEmpty() || english.isEmpty() || spoken.back() != english.back())
+        faults.push_back("ends in another mark than the sentence");
+    const QStringList written = english.toLower().split(u' ');
+    const QStringList said = spoken.toLower().split(u' ');
+    if (said.size() != written.size()) {
+        faults.push_back("has " + std::to_string(said.size()) + " words, the sentence " +
+                         std::to_string(written.size()));
+    } else {
+        qsizetype respelled = 0;
+        for (qsizetype i = 0; i < said.size(); ++i)
+            respelled += said[i] != written[i];
+        if (2 * respelled > said.size()) faults.push_back("respells most of the sentence");
+    }
+    return faults;
+}
+
+TEST(CourseSources, SpokenFormRuleFindsEachKindOfFault) {
+    const struct {
+        const char16_t* english;
+        const char16_t* spoken;
+        size_t faults;
+    } cases[] = {
+        {u"The shops close early.", u"The shops cloze early.", 0},
+        {u"I live in Kobe.", u"I live in Koh-bay.", 0},
+        {u"I live in Kobe.", u"I live in Kobe.", 1},    // nothing respelled
+        {u"I live in Kobe.", u"I live in Koh bay.", 1}, // a word split in two
+        {u"Is it Kumi?", u"Is it Koomee.", 1},          // another final mark
+        {u"This is my bag.", u"That was your pen.", 1}, // left from an older sentence
+    };
+    for (const auto& c : cases) {
+        const QString english = QString::fromUtf16(c.english);
+        const QString spoken = QString::fromUtf16(c.spoken);
+        EXPECT_EQ(spokenFormFaults(english, spoken).size(), c.faults) << str(spoken);
+    }
+}
+
+TEST(CourseSources, SpokenFormsSayTheirSentences) {
+    for (const SourceLine& line : linesOf(Role::Number)) {
+        const std::optional<QString> spoken = splitNumberLine(line.text).spoken;
+        if (!spoken) continue;
+        const QString english = line.file->lines.value(line.index + 2);
+        for (const std::string& fault : spokenFormFaults(english, *spoken))
+            ADD_FAILURE() << line.where() << ": the spoken form " << fault << ": \"" << str(*spoken)
+                          << "\" for \"" << str(english) << "\"";
     }
 }
 
