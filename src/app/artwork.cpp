@@ -10,7 +10,7 @@ namespace lumina::artwork {
 namespace {
 
 QFont boldFont(int pixels) {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(QFont::substitute(QStringLiteral("ＭＳ Ｐゴシック")));
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;

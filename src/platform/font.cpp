@@ -35,7 +35,10 @@ int mulDiv(int a, int b, int c) {
 }
 
 QFont Font::toQFont() const {
-    QFont font(fromCp932(name));
+    // The installed face itself, not its alias: a font asked for by a name the system does
+    // not know costs a search of the whole font list for each size and style, and its
+    // fallbacks are worked out anew, while the face it stands for is found at once.
+    QFont font(QFont::substitute(fromCp932(name)));
     if (height < 0) {
         font.setPixelSize(-height);
     } else if (height > 0) {
