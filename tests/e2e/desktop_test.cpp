@@ -1,6 +1,7 @@
 // The built trainer under Xvfb, driven with xdotool: keys and clicks reach it as they do
 // on a desktop, and what it saved on the way out is read back from the file.
 #include "app/record.h"
+#include "x_desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,36 +12,9 @@
 
 namespace {
 
-// A private X server on the first free display from :90 on.
-class XServer {
-public:
-    XServer() {
-        for (int display = 90; display < 120; ++display) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) continue;
-            name_ = QStringLiteral(":%1").arg(display);
-            server_.start(QStringLiteral("Xvfb"),
-                          {name_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-            for (int wait = 0; wait < 100 && !QFile::exists(socket); ++wait)
-                QThread::msleep(50);
-            if (QFile::exists(socket)) return;
-            server_.kill();
-            server_.waitForFinished();
-        }
-        name_.clear();
-    }
-    ~XServer() {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    const QString& name() const { return name_; }
+using testing_support::XDesktop;
 
-private:
-    QProcess server_;
-    QString name_;
-};
-
-class Desktop : public ::testing::Test {
+class Desktop : public ::testing::Test, protected XDesktop {
 protected:
     void SetUp() override {
         ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
@@ -54,30 +28,6 @@ protected:
         QDir().mkpath(data.filePath("savedata"));
     }
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", x.name());
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("PULSE_SERVER", "unix:/nonexistent"); // a desktop without sound
-        return env;
-    }
-
-    // Runs xdotool and returns what it printed.
-    QString xdotool(const QStringList& arguments) {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start("xdotool", arguments);
-        EXPECT_TRUE(tool.waitForFinished(20000)) << arguments.join(' ').toStdString();
-        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    }
-
-    void click(const QString& window, int x, int y) {
-        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y)});
-        xdotool({"click", "1"});
-        QThread::msleep(300);
-    }
-
-    XServer x;
     QTemporaryDir data;
 };
 
@@ -90,7 +40,7 @@ TEST_F(Desktop, KeysAndClicksReachTheTrainerAndItsStateIsSavedOnExit) {
     trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
     ASSERT_TRUE(trainer.waitForStarted());
 
-    const QString window = xdotool({"search", "--sync", "--name", "ルミナ"}).section('\n', 0, 0);
+    const QString window = waitForWindow("ルミナ");
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(5000); // the splash holds the keyboard for its four seconds
     xdotool({"windowfocus", "--sync", window});
@@ -98,10 +48,7 @@ TEST_F(Desktop, KeysAndClicksReachTheTrainerAndItsStateIsSavedOnExit) {
     QThread::msleep(300);
     click(window, 40 + 43, 465 + 10);  // Check: the sentence at position 3
     click(window, 673 + 43, 524 + 10); // Exit: the question
-    // The dialog stands in the middle of the 1024 × 768 screen; YES is at 90, 72 in it.
-    xdotool({"mousemove", QString::number((1024 - 330) / 2 + 90 + 29),
-             QString::number((768 - 110) / 2 + 72 + 9)});
-    xdotool({"click", "1"});
+    answerYes();
     ASSERT_TRUE(trainer.waitForFinished(15000)) << "YES on the exit question ends the program";
 
     QFile save(data.filePath("savedata/save.dat"));

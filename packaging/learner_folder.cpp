@@ -1,0 +1,91 @@
+#include "learner_folder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace lumina::launch {
+
+namespace {
+
+constexpr const char* kCourseFolders[] = {"text", "onsei", "bmp"};
+
+bool sameCaseless(const std::string& a, const std::string& b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The entry of `folder` named `name` in any letter case, if there is one.
+std::optional<fs::path> findCaseless(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (sameCaseless(entry.path().filename().string(), name)) return entry.path();
+    return std::nullopt;
+}
+
+// Whether a link's target is a folder of an installed course: .../lumina/course/<name>.
+bool leadsToInstalledCourse(const fs::path& target, const std::string& name) {
+    const fs::path course = target.parent_path();
+    return target.filename() == name && course.filename() == "course" &&
+           course.parent_path().filename() == "lumina";
+}
+
+void linkCourseFolder(const fs::path& folder, const fs::path& course, const std::string& name) {
+    const fs::path wanted = course / name;
+    const std::optional<fs::path> existing = findCaseless(folder, name);
+    if (!existing) {
+        fs::create_directory_symlink(wanted, folder / name);
+        return;
+    }
+    if (!fs::is_symlink(*existing)) return; // the learner's own copy
+    const fs::path target = fs::read_symlink(*existing);
+    if (target == wanted || !leadsToInstalledCourse(target, name)) return;
+    // Swapped in one step, so that no start-up ever sees the folder without it.
+    const fs::path fresh = folder / (name + ".new");
+    fs::remove(fresh);
+    fs::create_directory_symlink(wanted, fresh);
+    fs::rename(fresh, *existing);
+}
+
+bool holdsFile(const fs::path& folder, const std::string& subfolder, const std::string& file) {
+    const std::optional<fs::path> inner = findCaseless(folder, subfolder);
+    if (!inner) return false;
+    const std::optional<fs::path> found = findCaseless(*inner, file);
+    return found && fs::is_regular_file(*found);
+}
+
+} // namespace
+
+fs::path learnerFolder(const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / "lumina";
+    return fs::path(home ? home : "") / ".local/share/lumina";
+}
+
+void prepareLearnerFolder(const fs::path& folder, const fs::path& course) {
+    fs::create_directories(folder);
+    for (const char* name : kCourseFolders)
+        linkCourseFolder(folder, course, name);
+    ensureSaveFolder(folder);
+}
+
+bool holdsCourse(const fs::path& folder) {
+    return holdsFile(folder, "text", "c1.txt") && holdsFile(folder, "bmp", "bg.bmp");
+}
+
+void ensureSaveFolder(const fs::path& folder) {
+    if (!findCaseless(folder, "savedata")) fs::create_directory(folder / "savedata");
+}
+
+std::string noCourseMessage(const fs::path& folder) {
+    return "ルミナを始められません。\n"
+           "教材のフォルダー（text、onsei、bmp）が次の場所に見つかりません:\n" +
+           folder.string();
+}
+
+std::string unpreparedMessage(const fs::path& folder, const std::string& reason) {
+    return "ルミナを始められません。\n"
+           "学習の記録を置くフォルダーを用意できません:\n" +
+           folder.string() + "\n（" + reason + "）";
+}
+
+} // namespace lumina::launch

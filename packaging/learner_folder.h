@@ -1,0 +1,36 @@
+// The folder the trainer runs in when it is installed: the learner's own copy of the data
+// folder, with the installed course linked in and a private savedata/.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace lumina::launch {
+
+namespace fs = std::filesystem;
+
+// $XDG_DATA_HOME/lumina, or ~/.local/share/lumina when XDG_DATA_HOME is unset, empty or
+// not absolute (a relative value must be ignored). Either argument may be null.
+fs::path learnerFolder(const char* xdgDataHome, const char* home);
+
+// Makes `folder` a data folder on `course`: text/, onsei/ and bmp/ become links to the
+// course's folders, and savedata/ is created when missing. What the learner owns stays as
+// it is: savedata/ and its files, and a real folder (not a link) in place of a course
+// folder. A link that leads to another installed course (the program was installed
+// elsewhere since) is pointed at this one. Throws fs::filesystem_error.
+void prepareLearnerFolder(const fs::path& folder, const fs::path& course);
+
+// Whether `folder` holds a course the program can run: text/c1.txt and bmp/bg.bmp, in any
+// letter case, as a data folder copied from another system may spell them.
+bool holdsCourse(const fs::path& folder);
+
+// Creates savedata/ in a data folder named by the learner, unless one is there in any letter
+// case. Throws fs::filesystem_error.
+void ensureSaveFolder(const fs::path& folder);
+
+// The message shown when `folder` holds no course, in Japanese (UTF-8).
+std::string noCourseMessage(const fs::path& folder);
+// The message shown when `folder` cannot be made ready; `reason` is the system's.
+std::string unpreparedMessage(const fs::path& folder, const std::string& reason);
+
+} // namespace lumina::launch

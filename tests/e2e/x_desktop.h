@@ -1,0 +1,44 @@
+// A private X server and the learner's hands on it: xdotool typing and clicking into the
+// windows of a program started from outside.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+// Xvfb with a 1024 × 768 screen on a display of its own.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    // Empty when no server could be started.
+    const QString& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+class XDesktop {
+public:
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 768;
+
+    // The caller's environment on this desktop, without sound.
+    QProcessEnvironment environment() const;
+    // Runs xdotool and returns what it printed.
+    QString xdotool(const QStringList& arguments) const;
+    // Waits for a window whose title holds `title`; its id, or empty.
+    QString waitForWindow(const QString& title) const;
+    void click(const QString& window, int x, int y) const;
+    // Answers the trainer's exit question with YES; the dialog stands in the middle of the
+    // screen.
+    void answerYes() const;
+
+    XServer x;
+};
+
+} // namespace testing_support
