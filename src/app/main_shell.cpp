@@ -197,12 +197,13 @@ void MainWindow::InitMainWindow() {
     Lbl_msg->move(0, 80);
     Lbl_msg->resize(800, Lbl_msg->height());
 
+    tk::Bitmap background;
     struct Source {
         tk::Bitmap& bitmap;
         const char* path;
     };
     const Source sources[] = {
-        {backgroundBitmap, "\\bmp\\bg.bmp"},
+        {background, "\\bmp\\bg.bmp"},
         {leftFaces.enabled, "\\bmp\\l_button.bmp"},
         {leftFaces.disabled, "\\bmp\\l_button_cancel.bmp"},
         {rightFaces.enabled, "\\bmp\\r_button.bmp"},
@@ -216,7 +217,7 @@ void MainWindow::InitMainWindow() {
     };
     for (const Source& source : sources)
         source.bitmap.loadFromFile(app.path(source.path));
-    backgroundBitmap.copyTo(*Image1, QRect(0, 0, 800, 600));
+    background.copyTo(*Image1, QRect(0, 0, 800, 600));
 }
 
 void MainWindow::InitState() {
@@ -395,7 +396,6 @@ void MainWindow::FormActivate() {
 
 void MainWindow::FormCloseQuery(bool& canClose) {
     SaveState();
-    backgroundBitmap = {};
     for (ButtonFaces* faces : {&leftFaces, &rightFaces, &startFaces, &giveupFaces, &repeatFaces})
         *faces = {};
     canClose = true;

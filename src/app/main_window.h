@@ -75,8 +75,8 @@ public:
     // The text tables (their entries: see rules.h).
     TextTables texts;
 
-    // The eleven bitmaps.
-    tk::Bitmap backgroundBitmap;
+    // The faces of the five buttons; the background bitmap lives only until it is on
+    // Image1.
     ButtonFaces leftFaces, rightFaces, startFaces, giveupFaces, repeatFaces;
 
     // Start-up and main window.

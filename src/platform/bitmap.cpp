@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <cstring>
 #include <optional>
 
 namespace tk {
@@ -41,11 +40,16 @@ std::optional<QImage> readPlain24BitBmp(const QByteArray& bytes) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
         offset + stride * height > bytes.size())
         return std::nullopt;
-    QImage image(width, int(height), QImage::Format_BGR888);
+    // Straight into the 32-bit layout the pictures' canvases take, so that copying a face
+    // onto one is a plain copy of rows rather than a conversion.
+    QImage image(width, int(height), QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const qint64 row = bottomUp ? height - 1 - y : y;
-        std::memcpy(image.scanLine(y), bytes.constData() + offset + row * stride,
-                    size_t(width) * 3);
+        const auto* source =
+            reinterpret_cast<const uchar*>(bytes.constData() + offset + row * stride);
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (qint32 x = 0; x < width; ++x, source += 3)
+            pixels[x] = qRgb(source[2], source[1], source[0]);
     }
     return image;
 }
