@@ -215,9 +215,9 @@ TEST(CourseEnglish, SentencesAreTypeableAsWritten) {
 }
 
 // The learner types an English sentence from its voice or from its translation, so neither
-// may stand for two sentences.
-TEST(CourseSources, NoSentenceOrTranslationIsRepeated) {
-    for (Role role : {Role::English, Role::Translation}) {
+// may stand for two sentences; a point line that repeats an earlier one teaches nothing new.
+TEST(CourseSources, NoSentenceTranslationOrPointIsRepeated) {
+    for (Role role : {Role::English, Role::Translation, Role::Point}) {
         std::map<QString, std::string> firstSeen;
         for (const SourceLine& line : linesOf(role)) {
             const auto [earlier, isNew] = firstSeen.emplace(line.text, line.where());
