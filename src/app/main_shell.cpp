@@ -371,7 +371,8 @@ void MainWindow::HighlightModeLabel(int m) {
         {kMode_Results, Lbl_seiseki},
     };
     for (const auto& [mode, label] : labels)
-        label->changeFont([m, mode](tk::Font& font) { font.color = m == mode ? yellow : white; });
+        label->changeFont(
+            [m, mode = mode](tk::Font& font) { font.color = m == mode ? yellow : white; });
 }
 
 void MainWindow::ShowCounter() {
