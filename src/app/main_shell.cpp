@@ -192,6 +192,8 @@ void MainWindow::InitMainWindow() {
     const QString savePath = app.path("\\savedata\\save.dat");
     if (tk::files::exists(savePath) && tk::files::isReadOnly(savePath))
         tk::files::makeWritable(savePath);
+    tk::files::removeLeftoverTemporaries(savePath);
+    tk::files::removeLeftoverTemporaries(app.path("\\savedata\\fs.dat"));
     SetFontSizes();
     LayoutMainWindow();
     Lbl_msg->move(0, 80);

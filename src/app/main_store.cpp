@@ -81,7 +81,7 @@ void MainWindow::SaveState() {
 
 void MainWindow::LoadState() {
     const QString savePath = app.path(kSavePath);
-    const QByteArray file = tk::files::readAll(savePath);
+    const QByteArray file = tk::files::readAtMost(savePath, qsizetype(kRecordSize));
     if (!readRecordPrefix(st.saveData, bytesOf(file)))
         tk::throwFileError(QStringLiteral("ファイルを最後まで読み込むことが"), savePath, 0);
     copyOutOfRecord(st);

@@ -41,9 +41,11 @@ enum ValueType : std::uint8_t {
 };
 
 constexpr std::string_view kSignature = "TPF0";
-constexpr std::string_view kLabelClass = "TLabel";
 // Deeper nesting than any component writes means a damaged file, not a stack to exhaust.
 constexpr int kMaxNesting = 32;
+// No label of the program shows a text this long, and measuring one would stall start-up:
+// a text property whose value counts more bytes or UTF-16 units than this is not taken.
+constexpr std::uint64_t kLongestText = 4096;
 
 // A property value as far as a label's properties need to tell values apart; every other
 // value is read for its size only.
@@ -83,20 +85,20 @@ public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     // One component: filer flags, class name, name, properties, then the components it
-    // owns, whose properties are skipped.
-    void component(const std::function<void(const std::string&)>& onClass,
-                   const std::function<void(const std::string&, const Value&)>& onProperty) {
+    // owns, whose properties are skipped. The class is not looked at: whatever component
+    // was written, the properties it shares with a label are the label's.
+    void component(const std::function<void(const std::string&, const Value&)>& onProperty) {
         Nesting nesting(*this);
         if ((peek() & 0xF0) == 0xF0) {
             const std::uint8_t flags = byte();
             const std::uint8_t childPosition = 0x02;
             if (flags & childPosition) value();
         }
-        onClass(shortString());
+        shortString();
         shortString();
         properties(onProperty);
         while (peek() != 0)
-            component([](const std::string&) {}, [](const std::string&, const Value&) {});
+            component([](const std::string&, const Value&) {});
         byte();
     }
 
@@ -156,13 +158,13 @@ private:
         case vaString:
             return Text{std::string(take(byte()))};
         case vaLString:
-            return Text{std::string(take(number(4)))};
+            return longText(1, [](std::string_view cp932) { return std::string(cp932); });
         case vaWString:
-            return Text{toCp932(utf16(number(4)))};
-        case vaUTF8String: {
-            const std::string_view utf8 = take(number(4));
-            return Text{toCp932(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))};
-        }
+            return longText(2, [](std::string_view utf16) { return toCp932(fromUtf16(utf16)); });
+        case vaUTF8String:
+            return longText(1, [](std::string_view utf8) {
+                return toCp932(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+            });
         case vaIdent:
             return Ident{shortString()};
         case vaFalse:
@@ -198,12 +200,21 @@ private:
         byte();
     }
 
-    QString utf16(std::uint64_t units) {
-        const std::string_view bytes = take(units * 2);
-        QString text(qsizetype(units), Qt::Uninitialized);
-        for (std::uint64_t i = 0; i < units; ++i)
-            text[qsizetype(i)] =
-                QChar(char16_t(std::uint8_t(bytes[2 * i]) | std::uint8_t(bytes[2 * i + 1]) << 8));
+    // A text whose 4-byte count of units of `unitSize` bytes comes first. One longer than
+    // any label shows is only sized, so that a property the label does not have may hold it.
+    Value longText(std::uint64_t unitSize,
+                   const std::function<std::string(std::string_view)>& toCp932Text) {
+        const std::uint64_t units = number(4);
+        const std::string_view payload = take(units * unitSize);
+        if (units > kLongestText) return Skipped{};
+        return Text{toCp932Text(payload)};
+    }
+
+    static QString fromUtf16(std::string_view bytes) {
+        QString text(qsizetype(bytes.size() / 2), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(char16_t(std::uint8_t(bytes[std::size_t(2 * i)]) |
+                                     std::uint8_t(bytes[std::size_t(2 * i + 1)]) << 8));
         return text;
     }
 
@@ -275,22 +286,24 @@ private:
         byte(vaIdent);
         shortString(ident.name);
     }
-    // Plain ASCII as 8-bit text, anything else as UTF-16, which every reader of the
-    // format's later ages takes without knowing the writer's code page.
+    // Other text than plain ASCII as UTF-16, which every reader of the format's later ages
+    // takes without knowing the writer's code page, unless UTF-16 would change its bytes
+    // (CP932's duplicate codes, bytes that are no CP932): those go as they are, so that a
+    // face name comes back byte for byte.
     void write(const Text& text) {
-        if (isAscii(text.cp932) && text.cp932.size() <= 255) {
-            byte(vaString);
-            shortString(text.cp932);
-        } else if (isAscii(text.cp932)) {
-            byte(vaLString);
-            number(text.cp932.size(), 4);
-            out_ += text.cp932;
-        } else {
-            const QString unicode = fromCp932(text.cp932);
+        const QString unicode = fromCp932(text.cp932);
+        if (!isAscii(text.cp932) && toCp932(unicode) == text.cp932) {
             byte(vaWString);
             number(std::uint64_t(unicode.size()), 4);
             for (QChar unit : unicode)
                 number(unit.unicode(), 2);
+        } else if (text.cp932.size() <= 255) {
+            byte(vaString);
+            shortString(text.cp932);
+        } else {
+            byte(vaLString);
+            number(text.cp932.size(), 4);
+            out_ += text.cp932;
         }
     }
     void write(const Members& members) {
@@ -409,11 +422,12 @@ template <class T> struct Converter {
     std::function<std::optional<T>(const Value&)> fromValue;
 };
 
-Converter<int> integer() {
+// A number in low..high; one outside is damage, not a value to compute with.
+Converter<int> integer(int low, int high) {
     return {[](const int& v) { return Value(static_cast<long long>(v)); },
-            [](const Value& v) -> std::optional<int> {
+            [low, high](const Value& v) -> std::optional<int> {
                 const long long* n = std::get_if<long long>(&v);
-                if (!n || *n < INT32_MIN || *n > INT32_MAX) return std::nullopt;
+                if (!n || *n < low || *n > high) return std::nullopt;
                 return int(*n);
             }};
 }
@@ -507,19 +521,23 @@ Property property(std::string_view name, std::optional<T> LabelProperties::*fiel
 }
 
 // The properties in the order the toolkit writes them.
+// Positions and sizes are those a window system's 16-bit coordinates hold; a letter is at
+// most 2048 pixels high, over three times the height of the program's window.
 const std::vector<Property>& labelProperties() {
     using P = LabelProperties;
+    constexpr int kCoordinate = 32767;
+    constexpr int kLetter = 2048;
     static const std::vector<Property> list = {
-        property("Left", &P::left, integer()),
-        property("Top", &P::top, integer()),
-        property("Width", &P::width, integer()),
-        property("Height", &P::height, integer()),
+        property("Left", &P::left, integer(-kCoordinate - 1, kCoordinate)),
+        property("Top", &P::top, integer(-kCoordinate - 1, kCoordinate)),
+        property("Width", &P::width, integer(0, kCoordinate)),
+        property("Height", &P::height, integer(0, kCoordinate)),
         property("Alignment", &P::alignment, named<Alignment>(kAlignments)),
         property("AutoSize", &P::autoSize, boolean()),
         property("Caption", &P::caption, text()),
         property("Font.Charset", &P::fontCharset, named<int>(kCharsets)),
         property("Font.Color", &P::fontColor, named<Color>(kColours)),
-        property("Font.Height", &P::fontHeight, integer()),
+        property("Font.Height", &P::fontHeight, integer(-kLetter, kLetter)),
         property("Font.Name", &P::fontName, text()),
         property("Font.Style", &P::fontStyle, fontStyle()),
         property("Font.Pitch", &P::fontPitch, named<Pitch>(kPitches)),
@@ -554,11 +572,6 @@ LabelProperties readLabelStream(std::string_view bytes) {
             "コンポーネントストリームではありません (先頭が TPF0 ではありません)。"));
     Reader reader(bytes.substr(kSignature.size()));
     LabelProperties properties;
-    auto onClass = [](const std::string& className) {
-        if (!sameName(className, kLabelClass))
-            damaged(QStringLiteral("ストリームの部品 %1 はラベル (TLabel) ではありません。")
-                        .arg(QString::fromLatin1(className.data(), qsizetype(className.size()))));
-    };
     auto onProperty = [&properties](const std::string& name, const Value& value) {
         for (const Property& property : labelProperties()) {
             if (!sameName(property.name, name)) continue;
@@ -568,7 +581,7 @@ LabelProperties readLabelStream(std::string_view bytes) {
             return;
         }
     };
-    reader.component(onClass, onProperty);
+    reader.component(onProperty);
     return properties;
 }
 

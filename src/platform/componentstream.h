@@ -32,7 +32,8 @@ struct LabelProperties {
 
 // The stream of one component with the properties that are present, in the toolkit's
 // order. Colours and character sets that have a name are written as identifiers; text is
-// written as 8-bit String when it is plain ASCII, else as UTF-16 WString.
+// written as 8-bit String when it is plain ASCII, else as UTF-16 WString where that keeps
+// its CP932 bytes, else as those bytes.
 std::string writeLabelStream(std::string_view className, std::string_view name,
                              const LabelProperties& properties);
 
@@ -40,8 +41,11 @@ std::string writeLabelStream(std::string_view className, std::string_view name,
 // text as String, LString (CP932 bytes), WString or UTF8String (turned into CP932),
 // identifiers or integers for colours and character sets, a filer-flags byte, and
 // properties the label does not have, of any type that can be sized, which are skipped.
-// Throws an Error for a stream that is damaged: a wrong signature, an early end, a value
-// type of unknown size, a component that is not a TLabel, or a value a property cannot take.
+// The stream may hold another kind of component than a label: the properties it shares
+// with a label are read all the same. Throws an Error for a stream that is damaged: a
+// wrong signature, an early end, a value type of unknown size, or a value a property
+// cannot take (of another type, a number out of the property's range, a text longer than
+// any label shows).
 LabelProperties readLabelStream(std::string_view bytes);
 
 } // namespace tk

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,36 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
     }
 }
 
+// A save's temporary file is named "<file>.saving-XXXXXX", the X filled by mkstemp with
+// letters and digits; no other file has such a name.
+constexpr char kTemporaryInfix[] = ".saving-";
+constexpr int kTemporaryUnique = 6;
+
+bool isTemporaryOf(const QString& entry, const QString& fileName) {
+    const QString prefix = fileName + QLatin1String(kTemporaryInfix);
+    if (!entry.startsWith(prefix) || entry.size() != prefix.size() + kTemporaryUnique) return false;
+    for (QChar c : QStringView(entry).mid(prefix.size())) {
+        if (c.unicode() >= 0x80 || !c.isLetterOrNumber()) return false;
+    }
+    return true;
+}
+
+// The file a save of `path` replaces: where a symbolic link at `path` leads, through any
+// chain of links, so that the link stays a link and its target gets the new content.
+QString saveTarget(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target;
+}
+
+// The mode a saved file gets: that of the file it replaces, else read-write for its owner
+// and readable for others.
+mode_t modeOfSave(const QByteArray& target) {
+    struct stat info {};
+    return ::stat(target.constData(), &info) == 0 ? info.st_mode & 07777 : 0644;
+}
+
 void syncFolder(const QString& folder) {
     int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -84,12 +116,17 @@ bool exists(const QString& path) {
 }
 
 QByteArray readAll(const QString& path) {
+    return readAtMost(path, std::numeric_limits<qsizetype>::max());
+}
+
+QByteArray readAtMost(const QString& path, qsizetype limit) {
     FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY));
     if (file.get() < 0) throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
     QByteArray data;
     char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    while (data.size() < limit) {
+        const qsizetype wanted = std::min<qsizetype>(qsizetype(sizeof buffer), limit - data.size());
+        ssize_t got = ::read(file.get(), buffer, size_t(wanted));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throwFileError(QStringLiteral("ファイルを読み込むことが"), path, errno);
         if (got == 0) break;
@@ -131,22 +168,32 @@ bool remove(const QString& path) {
 }
 
 void replaceAtomically(const QString& path, const QByteArray& data) {
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const QByteArray target = QFile::encodeName(saveTarget(path));
+    QByteArray temporary = target + kTemporaryInfix + QByteArray(kTemporaryUnique, 'X');
     FileDescriptor file(::mkstemp(temporary.data()));
     if (file.get() < 0) throwFileError(QStringLiteral("ファイルを作成"), path, errno);
     try {
-        ::fchmod(file.get(), 0644);
+        ::fchmod(file.get(), modeOfSave(target));
         writeAll(file.get(), data, path);
         if (::fsync(file.get()) != 0)
             throwFileError(QStringLiteral("ファイルに書き込むことが"), path, errno);
         if (!file.close()) throwFileError(QStringLiteral("ファイルを閉じることが"), path, errno);
-        if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        if (::rename(temporary.constData(), target.constData()) != 0)
             throwFileError(QStringLiteral("ファイルを置き換えることが"), path, errno);
     } catch (...) {
         ::unlink(temporary.constData());
         throw;
     }
-    syncFolder(QFileInfo(path).absolutePath());
+    syncFolder(QFileInfo(QFile::decodeName(target)).absolutePath());
+}
+
+void removeLeftoverTemporaries(const QString& path) {
+    const QFileInfo target(saveTarget(path));
+    const QDir folder = target.absoluteDir();
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (isTemporaryOf(entry, target.fileName())) remove(folder.filePath(entry));
+    }
 }
 
 } // namespace tk::files

@@ -20,6 +20,9 @@ bool exists(const QString& path);
 // The whole file; throws an Error naming the file and the reason when it cannot be read.
 QByteArray readAll(const QString& path);
 
+// The file's first `limit` bytes, or all of it when it is shorter; errors as readAll.
+QByteArray readAtMost(const QString& path, qsizetype limit);
+
 // Lines of a byte text. A line ends at CR LF, a lone CR or a lone LF; no CP932 trail byte
 // is ever one of those bytes, so no character is split. A final line end opens no line.
 std::vector<std::string> splitLines(std::string_view bytes);
@@ -35,6 +38,12 @@ bool remove(const QString& path);
 // one or the new one, never a mixture: a temporary file in the same folder is written,
 // flushed to disk and renamed over `path`. On failure the temporary file is removed,
 // the old file stays as it was, and an Error naming `path` and the reason is thrown.
+// The new file keeps the old one's mode. When `path` is a symbolic link, the file it
+// leads to is replaced so, in that file's folder, and the link stays.
 void replaceAtomically(const QString& path, const QByteArray& data);
+
+// Removes the temporary files that replaceAtomically left for `path` when the program was
+// killed in the middle of it.
+void removeLeftoverTemporaries(const QString& path);
 
 } // namespace tk::files

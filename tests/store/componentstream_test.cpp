@@ -84,6 +84,15 @@ TEST(ComponentStream, ReadsWhatEachAgeOfWriterWrote) {
                   shortString("Font.Pitch") + hex("07") + shortString("fpFixed") +
                       shortString("ParentFont")),
          [](LabelProperties& p) { p.fontPitch = tk::Pitch::Fixed; }},
+        {"a form's stream", replaced(kExample, shortString("TLabel"), shortString("TForm")), {}},
+        {"an edit box owning a label",
+         withOwned(shortString("TLabel") + shortString("Inner") + shortString("Left") +
+                   hex("02 05 00 00"))
+             .replace(4, 7, shortString("TEdit")),
+         {}},
+        {"a text longer than a label shows, in a property a label does not have",
+         withProperties(shortString("Hint") + hex("0C") + withLength32(std::string(5000, 'h'))),
+         {}},
     };
     for (const Case& c : cases) {
         LabelProperties expected = example();
@@ -99,9 +108,9 @@ TEST(ComponentStream, ReadsWhatEachAgeOfWriterWrote) {
 TEST(ComponentStream, WrittenPropertiesReadBackUnchanged) {
     LabelProperties everything;
     everything.left = -5;
-    everything.top = 40000;
+    everything.top = 30000;
     everything.width = 300;
-    everything.height = -129;
+    everything.height = 129;
     everything.alignment = tk::Alignment::Right;
     everything.autoSize = true;
     everything.caption = tk::sjis("日本語の文です。");
@@ -128,13 +137,30 @@ TEST(ComponentStream, WrittenPropertiesReadBackUnchanged) {
     named.fontColor = tk::clBtnFace;
     named.fontCharset = 255;
 
-    for (const LabelProperties& properties : {everything, unnamed, named, LabelProperties{}}) {
+    LabelProperties limits;
+    limits.left = -32768;
+    limits.top = 32767;
+    limits.width = 32767;
+    limits.height = 0;
+    limits.fontHeight = -2048;
+    limits.caption = std::string(4096, 'a');
+    limits.fontName = tk::sjis(std::string(2048, 'x') + "明朝");
+
+    for (const LabelProperties& properties :
+         {everything, unnamed, named, limits, LabelProperties{}}) {
         const std::string stream = tk::writeLabelStream("TLabel", "Lbl_eibun", properties);
         EXPECT_EQ(tk::readLabelStream(stream), properties) << ::testing::PrintToString(stream);
     }
 }
 
 TEST(ComponentStream, RejectsDamagedStreams) {
+    auto fontHeight = [](const std::string& value) {
+        return replaced(kExample, kHeightProperty, shortString("Font.Height") + value);
+    };
+    auto caption = [](const std::string& value) {
+        return replaced(kExample, shortString("Caption") + hex("06 06") + "Hello.",
+                        shortString("Caption") + value);
+    };
     std::string deep;
     for (int i = 0; i < 40; ++i)
         deep = hex("01") + deep + hex("00");
@@ -145,7 +171,6 @@ TEST(ComponentStream, RejectsDamagedStreams) {
         {"empty", ""},
         {"wrong signature", replaced(kExample, "TPF0", "TPF1")},
         {"text file", "Lbl_eibun.Font.Name = 'MS Pgothic'\r\n"},
-        {"another class", replaced(kExample, shortString("TLabel"), shortString("TEdit"))},
         {"unknown value type", withProperties(shortString("Glow") + hex("15 00"))},
         {"text where a number belongs", replaced(kExample, shortString("Left") + hex("02 00"),
                                                  shortString("Left") + hex("06 01 30"))},
@@ -159,9 +184,45 @@ TEST(ComponentStream, RejectsDamagedStreams) {
         {"collection item without its list",
          withProperties(shortString("Columns") + hex("0E 02 00 00 00"))},
         {"endless nesting", withProperties(shortString("Items") + deep)},
+        {"font height of -2^31", fontHeight(hex("04 00 00 00 80"))},
+        {"font height of 2049 pixels", fontHeight(hex("03 01 08"))},
+        {"left of -2^31", replaced(kExample, shortString("Left") + hex("02 00"),
+                                   shortString("Left") + hex("04 00 00 00 80"))},
+        {"top near 2^31", replaced(kExample, shortString("Top") + hex("03 D2 00"),
+                                   shortString("Top") + hex("04 FF FF FF 7F"))},
+        {"width near 2^31", replaced(kExample, shortString("Width") + hex("03 20 03"),
+                                     shortString("Width") + hex("04 F0 FF FF 7F"))},
+        {"negative height", replaced(kExample, shortString("Height") + hex("02 1E"),
+                                     shortString("Height") + hex("02 FF"))},
+        {"caption of 64 MiB", caption(hex("0C") + withLength32(std::string(64 << 20, 'a')))},
+        {"caption of 4097 bytes", caption(hex("0C") + withLength32(std::string(4097, 'a')))},
+        {"caption of 4097 UTF-16 units",
+         caption(hex("12") +
+                 withLength32(std::string(8194, 'a')).replace(0, 4, hex("01 10 00 00")))},
+        {"face name of 4097 UTF-8 bytes",
+         replaced(kExample, kNameAsWString, hex("14") + withLength32(std::string(4097, 'a')))},
     };
     for (const Case& c : cases)
         EXPECT_THROW(tk::readLabelStream(c.stream), tk::Error) << c.what;
     for (std::size_t size = 0; size < kExample.size(); ++size)
         EXPECT_THROW(tk::readLabelStream(kExample.substr(0, size)), tk::Error) << "cut at " << size;
+}
+
+TEST(ComponentStream, FaceNamesThatUtf16WouldChangeComeBackByteForByte) {
+    const std::string gothic = tk::sjis("ゴシック");
+    const std::string names[] = {
+        "\xED\x40" + gothic, // NEC-selected IBM extension, also at FA 5C
+        "\x87\x9A" + gothic, // NEC special character, also at 81 E6
+        "\xEE\xEF" + gothic, // small roman one, also at FA 40
+        "\xFA\x54" + gothic, // IBM extension of the sign at 81 CA
+        "\x85\x40" + gothic, // no character
+        gothic + "\x82",     // a lead byte without its trail byte
+        "\xA0\xFD" + gothic, // single bytes without a character
+    };
+    for (const std::string& name : names) {
+        LabelProperties properties = example();
+        properties.fontName = name;
+        const std::string stream = tk::writeLabelStream("TLabel", "Lbl_eibun", properties);
+        EXPECT_EQ(tk::readLabelStream(stream).fontName, name) << ::testing::PrintToString(name);
+    }
 }

@@ -1,19 +1,28 @@
 // A program killed at any moment of a save leaves whole files: the saver writes in a loop
 // and is killed at random moments, many times, and each time the files it left are read.
+// LUMINA_KILLS sets how many times (40 unless set), for a long run:
+//     LUMINA_KILLS=320 ctest --test-dir build -R KillSafety --output-on-failure
 #include "app/record.h"
 #include "platform/componentstream.h"
 #include "saver_rounds.h"
 #include "support/fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 
 using namespace lumina;
 
 namespace {
+
+int killCount() {
+    const QByteArray count = qgetenv("LUMINA_KILLS");
+    return count.isEmpty() ? 40 : count.toInt();
+}
 
 std::string fileBytes(const QString& path) {
     QFile file(path);
@@ -29,7 +38,8 @@ TEST(KillSafety, EveryFileLeftByAKilledSaveIsWhole) {
     std::mt19937 generator(20261009);
     std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
     int lastRound = -1;
-    for (int kill = 0; kill < 40; ++kill) {
+    const int kills = killCount();
+    for (int kill = 0; kill < kills; ++kill) {
         QProcess saver;
         saver.start(QStringLiteral(STORE_SAVER), {data.path()});
         ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver did not save; kill " << kill;
@@ -54,5 +64,11 @@ TEST(KillSafety, EveryFileLeftByAKilledSaveIsWhole) {
         } catch (const tk::Error& error) {
             ADD_FAILURE() << "kill " << kill << ": " << error.message().toStdString();
         }
+        // Each start removes what the kill before it left: besides the two files, at most
+        // the temporary file of the save this kill cut short is there.
+        const QStringList entries =
+            QDir(data.file(QStringLiteral("savedata"))).entryList(QDir::Files);
+        EXPECT_LE(entries.size(), 3) << "kill " << kill << ": " << entries.join(' ').toStdString();
     }
+    std::printf("%d kills\n", kills);
 }

@@ -210,8 +210,11 @@ TEST_F(SaveFileTest, FontFileThatCannotBeReadLeavesTheStandardFont) {
         {"missing", std::nullopt},
         {"empty", ""},
         {"truncated", kExample.substr(0, 60)},
-        {"another class", replaced(kExample, shortString("TLabel"), shortString("TEdit"))},
         {"random bytes", "TPF0" + randomBytes(200, 3)},
+        {"font height of -2^31",
+         replaced(kExample, kHeightProperty, shortString("Font.Height") + hex("04 00 00 00 80"))},
+        {"top near 2^31", replaced(kExample, shortString("Top") + hex("03 D2 00"),
+                                   shortString("Top") + hex("04 FF FF FF 7F"))},
     };
     for (const Case& c : cases) {
         data.removeFile(QStringLiteral("savedata/fs.dat"));
@@ -246,6 +249,8 @@ TEST_F(SaveFileTest, FontFileOfTheEarlierPlatformGivesItsFont) {
         {"face name as WString", earlier(asWString)},
         {"with properties a label does not have",
          replaced(earlier(asString), hex("00 00"), unknownProperties() + hex("00 00"))},
+        {"written by a form",
+         replaced(earlier(asString), shortString("TLabel"), shortString("TForm"))},
     };
     writeSaveFile(encodeRecord(learnersRecord()));
     for (const Case& c : cases) {
@@ -261,6 +266,18 @@ TEST_F(SaveFileTest, FontFileOfTheEarlierPlatformGivesItsFont) {
         EXPECT_EQ(state().step, 2) << c.what;
     }
     EXPECT_EQ(errors.reports, QStringList());
+}
+
+TEST_F(SaveFileTest, StartRemovesWhatSavesCutShortByAKillLeftBehind) {
+    writeSaveFile(encodeRecord(learnersRecord()));
+    const QStringList leftovers = {QStringLiteral("save.dat.saving-a1B2c3"),
+                                   QStringLiteral("fs.dat.saving-Z9y8X7")};
+    for (const QString& name : leftovers)
+        data.writeFile(QStringLiteral("savedata/") + name, "half a save");
+    data.writeFile(QStringLiteral("savedata/save.dat.backup"), "the learner's own");
+    start();
+    EXPECT_EQ(savedataEntries(), QStringList({"save.dat", "save.dat.backup"}));
+    EXPECT_EQ(state().step, 2);
 }
 
 TEST_F(SaveFileTest, ReadOnlySaveFileIsMadeWritableAndLoads) {
