@@ -3,7 +3,7 @@
 // Each file holds a title line and then five lines per sentence: its number, the Japanese
 // translation, the English sentence and two lines of points. The number line may go on with
 // " voice: " and the sentence as the voice must say it, respelled where the speech engine
-// would say a word wrongly ("No.096 voice: The shops cloze early on Sundays."); the program
+// would say a word wrongly ("No.096 voice: The stores cloze early on Sundays."); the program
 // never shows that line.
 #pragma once
 
