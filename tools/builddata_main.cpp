@@ -1,16 +1,22 @@
 // lumina_builddata <course-folder> <data-folder>
+// lumina_builddata --icons <icon-folder> <icon-name>
 //
 // Writes the folder the program runs from: text/ (the lesson files in CP932), onsei/ (the
 // sentences' voices and the chime), bmp/ (the main window's bitmaps) and an empty
 // savedata/. Work that is already done is skipped, so a re-run is quick.
+//
+// With --icons it writes the program's icon for the desktop instead, as an icon theme's
+// hicolor/ tree under <icon-folder>.
 #include "platform/font.h"
 #include "tools/bitmaps.h"
 #include "tools/chime.h"
 #include "tools/course.h"
+#include "tools/icons.h"
 #include "tools/output.h"
 #include "tools/voices.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 #include <exception>
@@ -89,6 +95,16 @@ void build(const QString& courseFolder, const QString& data) {
     say(QStringLiteral("savedata: ready"));
 }
 
+void buildIcons(const QString& folder, const QString& name) {
+    Tally tally;
+    for (const IconFile& icon : renderIcons(name)) {
+        const QString path = under(folder, icon.path);
+        makeFolder(QFileInfo(path).path());
+        tally.add(writeIfChanged(path, icon.bytes));
+    }
+    say(QStringLiteral("icons:    %1").arg(tally.text()));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -96,15 +112,20 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: lumina_builddata <course-folder> <data-folder>\n");
+    const bool icons = args.size() == 4 && args[1] == QLatin1String("--icons");
+    if (args.size() != 3 && !icons) {
+        std::fprintf(stderr, "usage: lumina_builddata <course-folder> <data-folder>\n"
+                             "       lumina_builddata --icons <icon-folder> <icon-name>\n");
         return 2;
     }
     tk::installFontSubstitutes();
     QElapsedTimer clock;
     clock.start();
     try {
-        build(args[1], args[2]);
+        if (icons)
+            buildIcons(args[2], args[3]);
+        else
+            build(args[1], args[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumina_builddata: %s\n", e.what());
         return 1;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,15 +35,33 @@ std::array<std::int32_t, lumina::kChecklistSlots> savedChecklist(const QString& 
         .checklist;
 }
 
-class Installed : public ::testing::Test, protected XDesktop {
+// Runs a checker on a file; what it printed when it found errors.
+QString complaintsOf(const QString& checker, const QStringList& arguments) {
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(checker, arguments);
+    if (!run.waitForFinished(60000)) return checker + QStringLiteral(" did not finish");
+    if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0) return {};
+    return QString::fromUtf8(run.readAll());
+}
+
+class InstalledTree : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(install(prefix()), QString()); }
+    QString prefix() const { return root.filePath("prefix"); }
+    QString installed(const QString& path) const { return root.filePath("prefix/" + path); }
+
+    QTemporaryDir root;
+};
+
+class Installed : public InstalledTree, protected XDesktop {
 protected:
     void SetUp() override {
         ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
-        ASSERT_EQ(install(prefix()), QString());
+        InstalledTree::SetUp();
         QDir().mkpath(home());
     }
 
-    QString prefix() const { return root.filePath("prefix"); }
     QString home() const { return root.filePath("home"); }
     QString learnerFolder() const { return home() + "/.local/share/lumina"; }
 
@@ -77,6 +96,41 @@ protected:
 };
 
 } // namespace
+
+TEST_F(InstalledTree, HoldsTheProgramTheCourseAndWhatTheDesktopNeeds) {
+    for (const char* program : {"bin/lumina", "libexec/lumina/lumina"})
+        EXPECT_TRUE(QFileInfo(installed(program)).isExecutable()) << program;
+
+    const QString course = installed("share/lumina/course/");
+    for (const char* file : {"text/c1.txt", "text/c50.txt", "bmp/bg.bmp", "onsei/001.wav",
+                             "onsei/500.wav", "onsei/seikai.wav"}) {
+        const QFileInfo info(course + file);
+        EXPECT_TRUE(info.isFile()) << file;
+        EXPECT_EQ(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                  0)
+            << file << " is read-only";
+    }
+    EXPECT_FALSE(QFile::exists(course + "savedata")) << "the learner's saves are not the course's";
+
+    const QString id = QStringLiteral(LUMINA_APP_ID);
+    EXPECT_EQ(
+        complaintsOf("desktop-file-validate", {installed("share/applications/" + id + ".desktop")}),
+        QString());
+    EXPECT_EQ(complaintsOf("appstreamcli", {"validate", "--no-net",
+                                            installed("share/metainfo/" + id + ".metainfo.xml")}),
+              QString());
+
+    QFile svg(installed("share/icons/hicolor/scalable/apps/" + id + ".svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("viewBox=\"0 0 256 256\""));
+    for (int size : {48, 128, 256}) {
+        const QImage icon(
+            installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + id + ".png"));
+        EXPECT_EQ(icon.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << size << " px: the corners are clear";
+        EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255) << size << " px";
+    }
+}
 
 TEST_F(Installed, ProgressIsKeptInTheLearnersFolderAcrossStartsAndInstalls) {
     checkSentenceAndExit(3);
