@@ -79,10 +79,14 @@ QImage pointFrame() {
     return image;
 }
 
+QColor dialogPanelColour() {
+    return QColor(0, 73, 148);
+}
+
 QImage dialogPanel() {
     QImage image = canvas(330, 110);
     QPainter painter(&image);
-    painter.fillRect(image.rect(), QColor(0, 73, 148));
+    painter.fillRect(image.rect(), dialogPanelColour());
     painter.setPen(QPen(Qt::white, 2));
     painter.drawRect(QRectF(3, 3, 324, 104));
     return image;

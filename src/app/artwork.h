@@ -16,6 +16,8 @@ QImage replayMark(int digit);
 QImage pointFrame();
 // The message dialog's panel: dark blue with a white edge.
 QImage dialogPanel();
+// The dark blue of the dialog's panel.
+QColor dialogPanelColour();
 // The splash picture.
 QImage splash();
 

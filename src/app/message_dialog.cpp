@@ -48,7 +48,9 @@ MessageDialog::MessageDialog(Program& program)
     const tk::Color white = tk::rgb(255, 255, 255);
     Label1->setTextFont(uiFont(15, false, white, ppi));
     Label1->setAlignment(tk::Alignment::Center);
-    // YES and NO: white on the dark panel, framed only under the mouse.
+    // YES and NO: white on the dark panel, framed only under the mouse. The face the frame
+    // shows under the mouse and while pressed is a deeper blue than the panel's, so that
+    // the white caption stays readable in every state.
     auto answer = [&](const char* name, int left, const char* caption,
                       std::function<void()> click) {
         auto* button = new tk::SpeedButton(this, name);
@@ -56,6 +58,9 @@ MessageDialog::MessageDialog(Program& program)
         button->setCaption(caption);
         button->setTextFont(uiFont(12, true, white, ppi));
         button->setFlat(true);
+        QPalette face = button->palette();
+        face.setColor(QPalette::Button, artwork::dialogPanelColour().darker(130));
+        button->setPalette(face);
         button->onClick = std::move(click);
         return button;
     };
@@ -63,10 +68,16 @@ MessageDialog::MessageDialog(Program& program)
     SpeedButton2 = answer("SpeedButton2", 180, "NO", [this] { SpeedButton2Click(); });
     Timer1 = new tk::Timer(this, "Timer1", 2700, false);
     Timer1->onTimer = [this] { Timer1Timer(); };
+    setKeyPreview(true);
+    onKeyDown = [this](int key) { FormKeyDown(key); };
+}
+
+bool MessageDialog::questionOpen() const {
+    return isVisible() && !SpeedButton1->isHidden();
 }
 
 bool MessageDialog::scoreQuestionOpen() const {
-    return isVisible() && !SpeedButton1->isHidden() && app.state.testing == 1;
+    return questionOpen() && shown_ == kScoreQuestion;
 }
 
 void MessageDialog::ShowDialog(unsigned n) {
@@ -78,6 +89,7 @@ void MessageDialog::ShowDialog(unsigned n) {
         return;
     }
     app.state.activeWindow = 2;
+    shown_ = n;
     const Message& message = kMessages[n - 1];
     std::string text;
     if (n == kScoreQuestion) {
@@ -112,8 +124,18 @@ void MessageDialog::Timer1Timer() {
     dismiss();
 }
 
+void MessageDialog::FormKeyDown(int key) {
+    if (!questionOpen()) return;
+    if (key == tk::vk::Return)
+        SpeedButton1Click();
+    else if (key == tk::vk::Escape)
+        SpeedButton2Click();
+}
+
+// The answers act on the question on screen: a test started while the exit question was
+// open leaves it the exit question.
 void MessageDialog::SpeedButton1Click() {
-    if (app.state.testing == 1) {
+    if (scoreQuestionOpen()) {
         app.mainWindow->SaveTestResult();
         app.mainWindow->StartReview();
         dismiss();
@@ -125,7 +147,7 @@ void MessageDialog::SpeedButton1Click() {
 }
 
 void MessageDialog::SpeedButton2Click() {
-    if (app.state.testing == 1) app.mainWindow->StartReview();
+    if (scoreQuestionOpen()) app.mainWindow->StartReview();
     dismiss();
 }
 

@@ -26,14 +26,19 @@ public:
     void Timer1Timer();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // Enter answers YES and Esc answers NO while a question is open; a notice ignores both.
+    void FormKeyDown(int key);
 
 private:
+    // Whether a question (YES and NO shown) is open.
+    bool questionOpen() const;
     // Whether the question after a test, which alone leads the test to its review, is open.
     bool scoreQuestionOpen() const;
     // Closes the dialog and gives the keyboard back to the main window.
     void dismiss();
 
     Program& app;
+    unsigned shown_ = 0; // the message on screen, or last shown
 };
 
 } // namespace lumina

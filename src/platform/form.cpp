@@ -15,6 +15,7 @@ int virtualKey(int qtKey) {
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return vk::F1 + (qtKey - Qt::Key_F1);
     if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return vk::Return;
     if (qtKey == Qt::Key_Backspace) return vk::Back;
+    if (qtKey == Qt::Key_Escape) return vk::Escape;
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return qtKey;
     return 0;

@@ -14,6 +14,7 @@ namespace tk {
 namespace vk {
 constexpr int Back = 8;
 constexpr int Return = 13;
+constexpr int Escape = 27;
 constexpr int F1 = 112;
 constexpr int F2 = 113;
 constexpr int F3 = 114;

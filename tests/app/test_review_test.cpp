@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 using namespace lumina;
 using namespace testing_support;
@@ -282,6 +284,133 @@ TEST_F(Dialog, YesOnTheExitQuestionSavesAndClosesTheMainWindow) {
     dialog().SpeedButton1Click();
     EXPECT_FALSE(form().isVisible());
     EXPECT_TRUE(QFile::exists(data.file("savedata/save.dat")));
+}
+
+TEST_F(Dialog, AnswersActOnTheQuestionOnScreenNotOnTheTestStartedBelowIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        bool mainWindowOpen;
+    };
+    const Case cases[] = {
+        {"YES quits", [&] { dialog().SpeedButton1Click(); }, false},
+        {"NO goes back to the test", [&] { dialog().SpeedButton2Click(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        form().Timer2->setEnabled(false);
+        form().show();
+        form().img_exitClick();
+        startTest();
+        c.answer();
+        EXPECT_EQ(form().isVisible(), c.mainWindowOpen);
+        EXPECT_TRUE(dialog().isHidden());
+        EXPECT_EQ(state().testing, 1) << "the test was neither ended nor scored";
+        EXPECT_EQ(state().reviewing, 0);
+        EXPECT_EQ(state().saveData.scores[0][0], -1);
+    }
+}
+
+TEST_F(Dialog, EnterAnswersYesAndEscNoWhileAQuestionIsOpen) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        Qt::Key key;
+        std::function<void()> check;
+    };
+    auto scoreQuestion = [&] {
+        startTest();
+        answerRest(4);
+    };
+    auto notice = [&] { dialog().ShowDialog(1); };
+    auto stillOpen = [&] {
+        EXPECT_TRUE(dialog().isVisible());
+        EXPECT_EQ(state().activeWindow, 2);
+    };
+    const Case cases[] = {
+        {"score question, Enter", scoreQuestion, Qt::Key_Return,
+         [&] {
+             EXPECT_EQ(state().reviewing, 1);
+             EXPECT_EQ(state().saveData.scores[0][0], 4);
+         }},
+        {"score question, Esc", scoreQuestion, Qt::Key_Escape,
+         [&] {
+             EXPECT_EQ(state().reviewing, 1);
+             EXPECT_EQ(state().saveData.scores[0][0], -1);
+         }},
+        {"exit question, Esc", [&] { form().img_exitClick(); }, Qt::Key_Escape,
+         [&] {
+             EXPECT_TRUE(dialog().isHidden());
+             EXPECT_TRUE(form().isVisible());
+         }},
+        {"exit question, Enter", [&] { form().img_exitClick(); }, Qt::Key_Return,
+         [&] { EXPECT_FALSE(form().isVisible()); }},
+        {"notice, Enter", notice, Qt::Key_Return, stillOpen},
+        {"notice, Esc", notice, Qt::Key_Escape, stillOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.removeFile("savedata/save.dat");
+        start();
+        form().Timer2->setEnabled(false);
+        form().show();
+        c.open();
+        QTest::keyClick(dialog().windowHandle(), c.key);
+        c.check();
+    }
+}
+
+namespace {
+
+// WCAG contrast ratio of two colours.
+double contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The face behind a button's caption: the median pixel by lightness, which the few caption
+// pixels cannot move.
+QColor faceBehindCaption(const QImage& image) {
+    std::vector<QColor> pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            pixels.push_back(image.pixelColor(x, y));
+    auto middle = pixels.begin() + std::ptrdiff_t(pixels.size() / 2);
+    std::nth_element(pixels.begin(), middle, pixels.end(),
+                     [](QColor a, QColor b) { return a.lightnessF() < b.lightnessF(); });
+    return *middle;
+}
+
+} // namespace
+
+TEST_F(Dialog, YesAndNoStayReadableUnderTheMouseAndWhilePressed) {
+    dialog().ShowDialog(6);
+    struct State {
+        const char* name;
+        bool underMouse, down;
+    } states[] = {
+        {"at rest", false, false}, {"under the mouse", true, false}, {"pressed", true, true}};
+    for (tk::SpeedButton* button : {dialog().SpeedButton1, dialog().SpeedButton2}) {
+        for (const State& s : states) {
+            SCOPED_TRACE(button->caption() + ", " + s.name);
+            button->setAttribute(Qt::WA_UnderMouse, s.underMouse);
+            button->setDown(s.down);
+            const QImage face = dialog().grab(button->geometry()).toImage();
+            const QColor caption = tk::toQColor(button->textFont().color);
+            EXPECT_GE(contrast(caption, faceBehindCaption(face)), 4.5)
+                << faceBehindCaption(face).name().toStdString();
+        }
+        button->setDown(false);
+        button->setAttribute(Qt::WA_UnderMouse, false);
+    }
 }
 
 TEST_F(Dialog, FailedSaveOnClosingKeepsTheMainWindowOpen) {
