@@ -9,8 +9,14 @@
 // server and of the recorder alone, which every figure includes. The sides take turns.
 // Prints p50 and p99 of each, the player's ratio to the baseline, and how long play()
 // itself takes to return.
+//
+// The player is the program's: the sound library opened at run time. The first sound of a
+// process is measured on its own, in fresh processes of this program: once after the
+// player has contacted the server a second after start-up, as it does in the program
+// before a learner can ask for a sound, and once asked for at start-up, when the first
+// play has to open the sound library and contact the server itself.
 #include "bench/nullsink.h"
-#include "platform/sound_qt.h"
+#include "platform/sound_loader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,6 +37,7 @@ using lumina::nullsink::Clock;
 using lumina::nullsink::Recorder;
 
 constexpr int kDefaultRuns = 100;
+constexpr int kFirstSoundRuns = 20;
 constexpr int kToneRate = 16000; // the rate of the course's voices
 constexpr int kLoud = 2000;      // a twelfth of the tone's peak, far above the silence's 0
 
@@ -95,10 +103,58 @@ void report(const char* name, const std::vector<double>& delays) {
                 percentile(delays, 0.99), delays.size());
 }
 
+long long nanosecondsNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// The child's side of a first sound: a fresh player, optionally a wait past its contact
+// with the server, then one play, whose moment goes to the standard output.
+int playFirstSound(const QString& tonePath, bool afterContact) {
+    tk::LoadedSoundPlayer player(QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
+    if (afterContact) runEventsFor(1500ms);
+    std::printf("%lld\n", nanosecondsNow());
+    std::fflush(stdout);
+    player.play(tonePath);
+    runEventsFor(1000ms);
+    return 0;
+}
+
+// The delay of the first sound of a fresh process of this program, or nothing when none
+// arrives.
+std::optional<double> firstSoundDelay(const lumina::nullsink::Server& server,
+                                      const Recorder& recorder, const QString& tonePath,
+                                      bool afterContact) {
+    if (!waitForQuiet(recorder)) return std::nullopt;
+    const std::size_t from = recorder.size();
+    std::vector<std::string> arguments = {QCoreApplication::applicationFilePath().toStdString(),
+                                          "--first-sound", tonePath.toStdString()};
+    if (afterContact) arguments.push_back("--after-contact");
+    Child child(arguments, server.clientEnvironment(), Child::Pipes{.output = true}, "/dev/null");
+    const auto deadline = Clock::now() + 5s;
+    std::optional<Clock::time_point> arrived;
+    for (std::size_t searched = from; !arrived && Clock::now() < deadline;) {
+        runEventsFor(1ms);
+        const std::size_t end = recorder.size();
+        const std::vector<std::int16_t> fresh = recorder.samples(searched, end);
+        if (const auto loud = lumina::nullsink::firstAbove(fresh, 0, kLoud))
+            arrived = recorder.arrival(searched + *loud);
+        searched = std::max(searched, end);
+    }
+    char line[64] = {};
+    const ssize_t count = ::read(child.output(), line, sizeof line - 1);
+    if (!arrived || count <= 0) return std::nullopt;
+    const Clock::time_point called{std::chrono::nanoseconds(std::atoll(line))};
+    return milliseconds(*arrived - called);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "--first-sound")
+        return playFirstSound(QString::fromLocal8Bit(argv[2]),
+                              argc >= 4 && std::string(argv[3]) == "--after-contact");
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
 
     lumina::nullsink::Server server;
@@ -123,7 +179,7 @@ int main(int argc, char** argv) {
     }
     file.close();
 
-    tk::QtSoundPlayer player;
+    tk::LoadedSoundPlayer player(QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
     lumina::nullsink::RawPlayback floor(server, kToneRate, 10);
     std::unique_ptr<Child> paplay;
     runEventsFor(1500ms); // the player contacts the server after a second; pacat opens its stream
@@ -153,12 +209,31 @@ int main(int argc, char** argv) {
     std::printf("delay from the call to the first loud sample at the null sink's monitor:\n");
     report("floor: raw stream opened ahead (pacat)", floorDelays);
     report("baseline: paplay started at the call", paplayDelays);
-    report("QtSoundPlayer::play", playerDelays);
-    std::printf("ratio player/paplay baseline: p50 %.2f  p99 %.2f  (goal: player p99 <= 30 ms)\n",
+    report("the player: play()", playerDelays);
+    std::printf("ratio player/paplay baseline: p50 %.2f  p99 %.2f  (goal: player p99 <= 10 ms)\n",
                 percentile(playerDelays, 0.5) / percentile(paplayDelays, 0.5),
                 percentile(playerDelays, 0.99) / percentile(paplayDelays, 0.99));
     std::printf("time for play() to return: p50 %.2f ms  p99 %.2f ms\n", percentile(playCalls, 0.5),
                 percentile(playCalls, 0.99));
     if (lost) std::printf("runs lost (a sound not heard within 2 s): %d\n", lost);
+
+    std::vector<double> afterContact, atStartUp;
+    int firstLost = 0;
+    for (int run = 0; run < std::min(runs, kFirstSoundRuns); ++run) {
+        const auto late = firstSoundDelay(server, recorder, tonePath, true);
+        const auto early = firstSoundDelay(server, recorder, tonePath, false);
+        if (late && early) {
+            afterContact.push_back(*late);
+            atStartUp.push_back(*early);
+        } else {
+            ++firstLost;
+        }
+    }
+    std::printf("the first sound of a fresh process (goal p99 <= 10 ms):\n");
+    if (!afterContact.empty()) {
+        report("after the contact a second in", afterContact);
+        report("asked for at start-up", atStartUp);
+    }
+    if (firstLost) std::printf("first sounds lost: %d\n", firstLost);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "platform/font.h"
-#include "platform/sound_qt.h"
+#include "platform/sound_loader.h"
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -19,7 +19,8 @@ int screenPixelsPerInch() {
 } // namespace
 
 DesktopProgram::DesktopProgram(const QString& baseDir)
-    : sound_(std::make_unique<tk::QtSoundPlayer>()) {
+    : sound_(std::make_unique<tk::LoadedSoundPlayer>(QCoreApplication::applicationDirPath() +
+                                                     QStringLiteral("/" LUMINA_SOUND_LIBRARY))) {
     tk::installFontSubstitutes();
     if (qtTexts_.load(QStringLiteral("qtbase_ja"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

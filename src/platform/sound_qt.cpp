@@ -100,8 +100,6 @@ QByteArray wholeFile(const QString& path) {
 constexpr int kBufferMs = 200;
 constexpr int kFeedIntervalMs = 40;
 
-constexpr int kContactDelayMs = 1000;
-
 struct LaterDelete {
     // A sink may run pending events while it is destroyed; never inside a play.
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -245,9 +243,7 @@ private:
 QtSoundPlayer::QtSoundPlayer()
     : sounds_(std::make_unique<SoundChannel>()), warnings_(std::make_unique<SoundChannel>()),
       beep_(warningBeep()) {
-    // Contacting the sound server takes some milliseconds: done once the windows are up and
-    // before a learner can have asked for a sound, it slows neither start-up nor a play.
-    QTimer::singleShot(kContactDelayMs, [] { QMediaDevices::defaultAudioOutput(); });
+    QMediaDevices::defaultAudioOutput();
 }
 
 QtSoundPlayer::~QtSoundPlayer() = default;

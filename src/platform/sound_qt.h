@@ -1,6 +1,7 @@
 // The sound output on Qt Multimedia: voices and the chime on one channel, the warning beep
 // on another, each a playback stream of the system's PulseAudio server (or of PipeWire's
-// PulseAudio service), which Qt Multimedia talks to directly.
+// PulseAudio service), which Qt Multimedia talks to directly. The program reaches it through
+// the sound library (sound_loader.h).
 #pragma once
 
 #include "platform/sound.h"
@@ -30,7 +31,7 @@ class SoundChannel;
 
 class QtSoundPlayer : public SoundPlayer {
 public:
-    // Cheap: the sound server is contacted a second after the event loop starts, not here.
+    // Contacts the sound server, which takes some milliseconds, so that a play need not.
     QtSoundPlayer();
     ~QtSoundPlayer() override;
     // Reads and decodes the file on each call, so that start-up loads no sound and a file

@@ -1,7 +1,7 @@
 // Real sound: the player plays through a private PulseAudio server into a null sink, whose
 // monitor is recorded and read back as a timeline of which test tone was heard when.
 #include "bench/nullsink.h"
-#include "platform/sound_qt.h"
+#include "platform/sound_loader.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(server_->running()) << qPrintable(server_->failure());
         ASSERT_TRUE(recorder_->waitUntilRunning(10s)) << "parec records nothing";
         ASSERT_TRUE(folder_.isValid());
-        player_ = std::make_unique<tk::QtSoundPlayer>();
+        player_ = std::make_unique<tk::LoadedSoundPlayer>(LUMINA_SOUND_LIBRARY_PATH);
         start_ = recorder_->size();
     }
 
@@ -104,7 +104,7 @@ protected:
     static inline lumina::nullsink::Server* server_ = nullptr;
     static inline Recorder* recorder_ = nullptr;
     QTemporaryDir folder_;
-    std::unique_ptr<tk::QtSoundPlayer> player_;
+    std::unique_ptr<tk::SoundPlayer> player_;
     std::size_t start_ = 0;
 };
 
@@ -184,6 +184,14 @@ TEST_F(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
     const auto voiceWindows =
         std::count(heard.begin(), heard.end(), 'L') + std::count(heard.begin(), heard.end(), 'M');
     EXPECT_NEAR(voiceWindows, 75, 2) << heard;
+}
+
+TEST_F(RealSound, WithoutItsLibraryEverySoundIsSilent) {
+    tk::LoadedSoundPlayer withoutLibrary(folder_.filePath(QStringLiteral("missing.so")));
+    withoutLibrary.play(toneFile("voice.wav", {{kLowHz, 0.3}}));
+    withoutLibrary.beep();
+    QTest::qWait(700);
+    expectTimeline(timeline(), R"(\.{30,})");
 }
 
 } // namespace
