@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QtEndian>
+#include <cstring>
 #include <optional>
 
 namespace tk {
@@ -48,8 +50,15 @@ std::optional<QImage> readPlain24BitBmp(const QByteArray& bytes) {
         const auto* source =
             reinterpret_cast<const uchar*>(bytes.constData() + offset + row * stride);
         auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (qint32 x = 0; x < width; ++x, source += 3)
-            pixels[x] = qRgb(source[2], source[1], source[0]);
+        // Blue, green, red in a file's row read as a little-endian word are the pixel's
+        // 0xRRGGBB; the byte above them belongs to the next pixel and becomes opaque alpha.
+        // The last pixel of a row, which may end the file, is read byte by byte.
+        for (qint32 x = 0; x + 1 < width; ++x, source += 3) {
+            quint32 word;
+            std::memcpy(&word, source, 4);
+            pixels[x] = qFromLittleEndian(word) | 0xFF000000u;
+        }
+        pixels[width - 1] = qRgb(source[2], source[1], source[0]);
     }
     return image;
 }

@@ -123,6 +123,10 @@ QByteArray readAtMost(const QString& path, qsizetype limit) {
     FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY));
     if (file.get() < 0) throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
     QByteArray data;
+    // Room for the whole file at once: growing by each read would copy it over and over.
+    struct stat info;
+    if (::fstat(file.get(), &info) == 0 && info.st_size > 0)
+        data.reserve(std::min<qsizetype>(limit, qsizetype(info.st_size)));
     char buffer[65536];
     while (data.size() < limit) {
         const qsizetype wanted = std::min<qsizetype>(qsizetype(sizeof buffer), limit - data.size());
