@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(QDir::currentPath());
-    trainer.showMainWindow();
+    if (!trainer.showMainWindow()) return 1;
     return application.exec();
 }

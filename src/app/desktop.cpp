@@ -37,8 +37,10 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
 
 DesktopProgram::~DesktopProgram() = default;
 
-void DesktopProgram::showMainWindow() {
+bool DesktopProgram::showMainWindow() {
+    if (!program_->mainWindow->started()) return false;
     program_->mainWindow->show();
+    return true;
 }
 
 } // namespace lumina

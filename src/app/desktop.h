@@ -18,8 +18,9 @@ public:
     // Needs a QApplication. Creates the five windows; the main window is not shown yet.
     explicit DesktopProgram(const QString& baseDir);
     ~DesktopProgram();
-    // Shows the main window in the middle of the screen.
-    void showMainWindow();
+    // Shows the main window in the middle of the screen; false, and nothing shown, when
+    // its start-up failed (the learner has been told why).
+    bool showMainWindow();
     Program& program() { return *program_; }
 
 private:

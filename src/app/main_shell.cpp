@@ -34,7 +34,34 @@ MainWindow::MainWindow(Program& program)
     setKeyPreview(true);
     createControls();
     connectEvents();
-    guardEvent(this, [this] { FormCreate(); });
+    // The other windows do not exist yet: what goes wrong here is told by reportStartUp.
+    if (const std::optional<QString> failure = tk::failureOf([this] { FormCreate(); })) {
+        if (started_)
+            startUpReports_ << *failure;
+        else
+            failStartUp(*failure);
+    }
+}
+
+void MainWindow::failStartUp(const QString& report) {
+    Timer1->setEnabled(false);
+    Timer2->setEnabled(false);
+    setEnabled(false);
+    saveFileKept_ = true;
+    fontFileKept_ = true;
+    startUpReports_
+        << QStringLiteral("起動できませんでした。プログラムを終了します。\n\n%1").arg(report);
+}
+
+void MainWindow::reportStartUp() {
+    QStringList reports = startUpReports_;
+    if (!keptFilesNotice_.isEmpty()) reports << keptFilesNotice_;
+    if (reports.isEmpty()) return;
+    // The splash waits until the learner has read the report.
+    Timer2->setEnabled(false);
+    for (const QString& report : reports)
+        app.services.errors->report(report);
+    if (started_) Timer2->setEnabled(true);
 }
 
 void MainWindow::createControls() {
@@ -184,14 +211,16 @@ void MainWindow::connectEvents() {
 
 void MainWindow::FormCreate() {
     InitMainWindow();
+    started_ = true;
     InitState();
 }
 
 void MainWindow::InitMainWindow() {
     SetStandardFont();
     const QString savePath = app.path("\\savedata\\save.dat");
+    // A file that stays read-only is still read; LoadState keeps it as it is.
     if (tk::files::exists(savePath) && tk::files::isReadOnly(savePath))
-        tk::files::makeWritable(savePath);
+        tk::failureOf([&] { tk::files::makeWritable(savePath); });
     tk::files::removeLeftoverTemporaries(savePath);
     tk::files::removeLeftoverTemporaries(app.path("\\savedata\\fs.dat"));
     SetFontSizes();
@@ -235,23 +264,23 @@ void MainWindow::InitState() {
     SetReplayMarks(3);
     st.sentence.checklist.fill(0);
     st.sentence.random = 0;
-    if (tk::files::exists(app.path("\\savedata\\save.dat"))) {
-        // Whatever the file held before an error stays; the error itself is not shown.
-        try {
-            LoadState();
-        } catch (const std::exception&) {
-        }
-    }
+    saveFileKept_ = false;
+    fontFileKept_ = false;
+    keptFilesNotice_.clear();
+    if (tk::files::exists(app.path("\\savedata\\save.dat"))) LoadState();
     st.sentence.pos = 1;
     BuildOrder(st.step, st.chapter);
     if (st.showShortcut == 1) SetShortcutLabels(1);
     showStepAndChapter();
-    LoadTexts();
+    // A lesson file that cannot be read is reported once the window is complete; the
+    // chapters read before it keep their texts.
+    const std::optional<QString> textsFailure = tk::failureOf([this] { LoadTexts(); });
     ShowCounter();
     ShowStudyMode();
     st.testing = 0;
     st.reviewing = 0;
     st.activeWindow = 0;
+    if (textsFailure) throw tk::Error(*textsFailure);
 }
 
 void MainWindow::showStepAndChapter() {

@@ -71,9 +71,11 @@ void applyProperties(tk::Label& label, const tk::LabelProperties& stored) {
 } // namespace
 
 void MainWindow::SaveState() {
+    if (saveFileKept_) return;
     copyIntoRecord(st);
     const std::string record = encodeRecord(st.saveData);
     tk::files::replaceAtomically(app.path(kSavePath), QByteArray::fromStdString(record));
+    if (fontFileKept_) return;
     const std::string stream =
         tk::writeLabelStream("TLabel", "Lbl_eibun", storedProperties(*Lbl_eibun));
     tk::files::replaceAtomically(app.path(kFontPath), QByteArray::fromStdString(stream));
@@ -81,12 +83,42 @@ void MainWindow::SaveState() {
 
 void MainWindow::LoadState() {
     const QString savePath = app.path(kSavePath);
+    if (const std::optional<QString> failure = tk::failureOf([&] { readSaveFile(savePath); })) {
+        saveFileKept_ = true;
+        keptFilesNotice_ =
+            QStringLiteral("セーブファイルを読み込めませんでした。元のファイルを残すため、"
+                           "今回の学習の記録は保存しません。\n"
+                           "新しく始めるには、設定の「初期状態に戻す」を実行してください。\n\n%1")
+                .arg(*failure);
+        return;
+    }
+    if (const int blocker = tk::files::writeBlocker(savePath)) {
+        saveFileKept_ = true;
+        keptFilesNotice_ = QStringLiteral("セーブファイルに書き込むことができないため、"
+                                          "今回の学習の記録は保存されません。\n%1\n%2")
+                               .arg(savePath, tk::systemReason(blocker));
+        return;
+    }
+    // Without a font file the sentence keeps the standard font.
+    const QString fontPath = app.path(kFontPath);
+    if (!tk::files::exists(fontPath)) return;
+    if (const std::optional<QString> failure = tk::failureOf([&] { readFontFile(fontPath); })) {
+        fontFileKept_ = true;
+        keptFilesNotice_ =
+            QStringLiteral("フォントの設定ファイルを読み込めませんでした。元のファイルを残すため、"
+                           "英文のフォントは保存しません。\n\n%1")
+                .arg(*failure);
+    }
+}
+
+void MainWindow::readSaveFile(const QString& savePath) {
     const QByteArray file = tk::files::readAtMost(savePath, qsizetype(kRecordSize));
     if (!readRecordPrefix(st.saveData, bytesOf(file)))
         tk::throwFileError(QStringLiteral("ファイルを最後まで読み込むことが"), savePath, 0);
     copyOutOfRecord(st);
+}
 
-    const QString fontPath = app.path(kFontPath);
+void MainWindow::readFontFile(const QString& fontPath) {
     const QByteArray stream = tk::files::readAll(fontPath);
     tk::LabelProperties stored;
     try {

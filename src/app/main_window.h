@@ -15,6 +15,7 @@
 #include "platform/speedbutton.h"
 #include "platform/timer.h"
 
+#include <QStringList>
 #include <string>
 
 namespace lumina {
@@ -29,6 +30,13 @@ class MainWindow : public tk::Form {
     Q_OBJECT
 public:
     explicit MainWindow(Program& program);
+
+    // Whether the start-up got through to a usable window. A window whose start-up failed
+    // takes no input, runs no timer and writes no file; the program ends after telling why.
+    bool started() const { return started_; }
+    // Tells the learner, once every window exists, what the start-up met: why it failed,
+    // a lesson file it could not read, or why this session's progress will not be kept.
+    void reportStartUp();
 
     // Controls, named as in the window layout.
     tk::Picture* Image1;
@@ -153,7 +161,10 @@ public:
     void img_settingClick(); // opens the settings window; in settings_window.cpp
 
     // Save file and results store.
+    // Writes nothing while a file is kept (see saveFileKept_).
     void SaveState();
+    // Reads the save file, then the font file; a file that exists but cannot be read,
+    // or a save file that cannot be written, is kept as it is for the session.
     void LoadState();
     void SaveTestResult();
     void ClearResults(unsigned k);
@@ -173,9 +184,24 @@ private:
     // Drops a pending advance after "Very Good !": whatever moved the place or rebuilt the
     // view makes it stale.
     void cancelPendingAdvance();
+    // Ends a start-up that failed: nothing runs or writes, and `report` is what the
+    // learner reads.
+    void failStartUp(const QString& report);
+    // The two halves of LoadState; each throws what the learner would read.
+    void readSaveFile(const QString& savePath);
+    void readFontFile(const QString& fontPath);
 
     Program& app;
     State& st;
+
+    bool started_ = false;
+    QStringList startUpReports_;
+    // A save file or font file that exists but was not read, or a save file that cannot be
+    // written, is kept as it is for the rest of the session: writing it would put defaults
+    // over the learner's record. `keptFilesNotice_` tells the learner why.
+    bool saveFileKept_ = false;
+    bool fontFileKept_ = false;
+    QString keptFilesNotice_;
 };
 
 } // namespace lumina

@@ -15,6 +15,7 @@ Program::Program(const Services& services_) : services(services_) {
     resultsWindow = std::make_unique<ResultsWindow>(*this);
     settingsWindow = std::make_unique<SettingsWindow>(*this);
     splashWindow = std::make_unique<SplashWindow>(*this);
+    mainWindow->reportStartUp();
 }
 
 Program::~Program() = default;

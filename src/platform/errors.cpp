@@ -50,20 +50,24 @@ void MessageBoxReporter::report(const QString& message) {
     box.exec();
 }
 
-bool runGuarded(ErrorReporter* reporter, const std::function<void()>& action) {
-    QString message;
+std::optional<QString> failureOf(const std::function<void()>& action) {
     try {
         action();
-        return true;
+        return std::nullopt;
     } catch (const Error& error) {
-        message = error.message();
+        return error.message();
     } catch (const std::exception& error) {
-        message = QStringLiteral("内部エラー: %1").arg(QString::fromUtf8(error.what()));
+        return QStringLiteral("内部エラー: %1").arg(QString::fromUtf8(error.what()));
     }
+}
+
+bool runGuarded(ErrorReporter* reporter, const std::function<void()>& action) {
+    const std::optional<QString> failure = failureOf(action);
+    if (!failure) return true;
     if (reporter)
-        reporter->report(message);
+        reporter->report(*failure);
     else
-        qWarning("%s", qPrintable(message));
+        qWarning("%s", qPrintable(*failure));
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace tk {
@@ -38,6 +39,10 @@ class MessageBoxReporter : public ErrorReporter {
 public:
     void report(const QString& message) override;
 };
+
+// Runs `action`; an Error or any other exception it throws becomes the report the user
+// would read, which is returned. Nothing when the action succeeded.
+std::optional<QString> failureOf(const std::function<void()>& action);
 
 // Runs `action`; an Error or any other exception it throws is reported to `reporter`.
 // Returns false when the action failed.

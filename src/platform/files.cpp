@@ -167,6 +167,13 @@ void makeWritable(const QString& path) {
         throwFileError(QStringLiteral("ファイルを書き込み可能にすることが"), path, errno);
 }
 
+int writeBlocker(const QString& path) {
+    for (const QString& target : {path, QFileInfo(path).absolutePath()}) {
+        if (::access(QFile::encodeName(target).constData(), W_OK) != 0) return errno;
+    }
+    return 0;
+}
+
 bool remove(const QString& path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }

@@ -60,7 +60,8 @@ void Form::giveFocus() {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (keyPreview_ && onKeyDown && watched == windowHandle() &&
+    // A disabled form takes no keys, as its controls take none.
+    if (keyPreview_ && onKeyDown && isEnabled() && watched == windowHandle() &&
         event->type() == QEvent::KeyPress) {
         const int key = virtualKey(static_cast<QKeyEvent*>(event)->key());
         if (key != 0) guardEvent(this, [&] { onKeyDown(key); });

@@ -1,13 +1,17 @@
 // The main window at start-up: its controls, the splash, the focus hand-over, the arrows
 // and the failures a user can meet.
 #include "app/message_dialog.h"
+#include "app/record.h"
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
 #include "platform/codec.h"
 #include "support/fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QWindow>
 
 using namespace lumina;
 using namespace testing_support;
@@ -221,9 +225,12 @@ TEST_F(MainWindowTest, UnreadableLessonFileIsReportedAndTheProgramGoesOn) {
     start();
     ASSERT_EQ(errors.reports.size(), 1);
     EXPECT_TRUE(errors.reports[0].contains("c3.txt")) << errors.reports[0].toStdString();
-    // The tables keep what was read before the failure.
+    // The tables keep what was read before the failure, and the start-up completes.
     EXPECT_EQ(form().texts.Memo_chapter.size(), 2u);
     EXPECT_EQ(form().GetSentenceText(1, 20), fixtureEnglish(20));
+    EXPECT_TRUE(form().started());
+    EXPECT_FALSE(form().Lbl_eibun->isHidden());
+    EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
 }
 
 TEST_F(MainWindowTest, MissingBitmapIsReportedAndStartUpStopsThere) {
@@ -235,6 +242,62 @@ TEST_F(MainWindowTest, MissingBitmapIsReportedAndStartUpStopsThere) {
     // The rest of the start-up was skipped: no texts were read, no sentence is shown.
     EXPECT_TRUE(form().texts.Memo_sentence.empty());
     EXPECT_TRUE(form().Lbl_eibun->isHidden());
+}
+
+TEST_F(MainWindowTest, StartUpThatFailsSaysWhereEndsCleanlyAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* missing;
+    } cases[] = {
+        {"missing face", [&] { data.removeFile("bmp/start.bmp"); }, "bmp/start.bmp"},
+        {"empty background", [&] { data.writeFile("bmp/bg.bmp", ""); }, "bmp/bg.bmp"},
+        {"damaged background", [&] { data.writeFile("bmp/bg.bmp", "BM?"); }, "bmp/bg.bmp"},
+        {"not a data folder", [&] { ASSERT_TRUE(QDir(data.file("bmp")).removeRecursively()); },
+         "bmp/bg.bmp"},
+    };
+    SaveData learners;
+    learners.step = 3;
+    learners.checklist[0] = 7;
+    const QByteArray record = QByteArray::fromStdString(encodeRecord(learners));
+    // The report stays open with events running, as the error box keeps it.
+    errors.openMs = 50;
+    for (const Case& c : cases) {
+        program.reset();
+        errors.reports.clear();
+        data.writeBitmaps();
+        data.writeFile("savedata/save.dat", record);
+        c.spoil();
+        start();
+        ASSERT_EQ(errors.reports.size(), 1) << c.what;
+        const QString report = errors.reports[0];
+        EXPECT_TRUE(report.contains(QStringLiteral("起動できませんでした"))) << c.what;
+        EXPECT_TRUE(report.contains(data.file(c.missing))) << report.toStdString();
+        EXPECT_FALSE(form().started()) << c.what;
+        EXPECT_FALSE(program->splashWindow->isVisible()) << c.what;
+        EXPECT_FALSE(form().Timer1->enabled()) << c.what;
+        EXPECT_FALSE(form().Timer2->enabled()) << c.what;
+
+        // Whatever reaches the window does nothing.
+        form().show();
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 form().img_right, form().img_start, form().img_check, form().img_delete,
+                 form().Lbl_test, form().Lbl_seiseki, form().btn_c_up})
+            QTest::mouseClick(control, Qt::LeftButton);
+        for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_Return})
+            QTest::keyClick(form().windowHandle(), key);
+        QTest::qWait(30);
+        EXPECT_EQ(errors.reports.size(), 1) << c.what;
+        EXPECT_EQ(state().chapter, 1) << c.what;
+        EXPECT_FALSE(program->messageDialog->isVisible()) << c.what;
+
+        // Closing writes neither file over the learner's.
+        EXPECT_TRUE(form().close()) << c.what;
+        QFile saved(data.file("savedata/save.dat"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), record) << c.what;
+        EXPECT_FALSE(QFile::exists(data.file("savedata/fs.dat"))) << c.what;
+    }
 }
 
 TEST_F(MainWindowTest, PixelSizesFollowTheScreenResolution) {

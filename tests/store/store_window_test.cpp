@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumina;
 using namespace test_bytes;
@@ -161,7 +166,9 @@ TEST_F(SaveFileTest, SaveFileOfAnySizeLoadsWhatItHolds) {
         EXPECT_EQ(state().saveData.scores[2][36], stored.scores[2][36]) << c.what;
         EXPECT_EQ(state().saveData.scores[2][37], c.loads ? stored.scores[2][37] : -1) << c.what;
         EXPECT_EQ(state().saveData.dates[0][0].length, c.loads ? 4 : 0) << c.what;
-        EXPECT_EQ(errors.reports, QStringList()) << c.what;
+        // A file that was not read whole is kept, and the learner is told so.
+        EXPECT_EQ(errors.reports.size(), c.loads ? 0 : 1) << c.what;
+        errors.reports.clear();
     }
 }
 
@@ -219,12 +226,127 @@ TEST_F(SaveFileTest, FontFileThatCannotBeReadLeavesTheStandardFont) {
     for (const Case& c : cases) {
         data.removeFile(QStringLiteral("savedata/fs.dat"));
         if (c.stream) writeFontFile(*c.stream);
+        errors.reports.clear();
         restart();
         EXPECT_EQ(englishFont(), standard) << c.what;
         EXPECT_EQ(state().step, 2) << c.what;
         EXPECT_EQ(state().showShortcut, 1) << c.what;
+
+        // A font file that is there but was not read is kept, and the learner is told so
+        // once; the save file is written as ever.
+        if (c.stream) {
+            ASSERT_EQ(errors.reports.size(), 1) << c.what;
+            EXPECT_TRUE(errors.reports[0].contains(data.file(QStringLiteral("savedata/fs.dat"))))
+                << errors.reports[0].toStdString();
+        } else {
+            EXPECT_EQ(errors.reports, QStringList()) << c.what;
+        }
+        state().chapter = 5;
+        ASSERT_TRUE(form().close()) << c.what;
+        EXPECT_EQ(decodeRecord(fileBytes("save.dat")).chapter, 5) << c.what;
+        if (c.stream) EXPECT_EQ(fileBytes("fs.dat"), *c.stream) << c.what;
+        EXPECT_EQ(errors.reports.size(), c.stream ? 1 : 0) << c.what;
+        writeSaveFile(encodeRecord(learnersRecord()));
     }
-    EXPECT_EQ(errors.reports, QStringList());
+}
+
+TEST_F(SaveFileTest, SaveFileThatWasNotReadIsNeverWrittenOver) {
+    const QString savePath = data.file(QStringLiteral("savedata/save.dat"));
+    // The file as it stands: its bytes, or where it links to.
+    auto saveFileNow = [&] {
+        const QFileInfo info(savePath);
+        return info.isSymLink() ? "link to " + info.symLinkTarget().toStdString()
+                                : fileBytes("save.dat");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"shorter than a record",
+         [&] { writeSaveFile(encodeRecord(learnersRecord()).substr(0, 1000)); }},
+        // A file that opens but fails every read, whoever runs the test.
+        {"unreadable", [&] { ASSERT_TRUE(QFile::link("/proc/self/mem", savePath)); }},
+    };
+    for (const Case& c : cases) {
+        program.reset();
+        errors.reports.clear();
+        data.removeFile(QStringLiteral("savedata/save.dat"));
+        writeFontFile(kExample);
+        c.prepare();
+        const std::string before = saveFileNow();
+        start();
+        ASSERT_EQ(errors.reports.size(), 1) << c.what;
+        EXPECT_TRUE(
+            errors.reports[0].contains(QStringLiteral("セーブファイルを読み込めませんでした")))
+            << errors.reports[0].toStdString();
+        EXPECT_TRUE(errors.reports[0].contains(savePath)) << errors.reports[0].toStdString();
+
+        // The program goes on; what would save writes nothing and tells nothing more.
+        EXPECT_TRUE(form().started()) << c.what;
+        EXPECT_EQ(state().step, 1) << c.what;
+        form().SaveState();
+        state().score = 8;
+        form().SaveTestResult();
+        ASSERT_TRUE(form().close()) << c.what;
+        EXPECT_EQ(saveFileNow(), before) << c.what;
+        EXPECT_EQ(fileBytes("fs.dat"), kExample) << c.what;
+        EXPECT_EQ(errors.reports.size(), 1) << c.what;
+    }
+}
+
+namespace {
+
+// Sets the file's immutable flag for the life of the guard, where the file system and the
+// user's rights allow it.
+class Immutable {
+public:
+    explicit Immutable(const QString& path) : fd_(::open(QFile::encodeName(path), O_RDONLY)) {
+        int flags = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
+        flags |= FS_IMMUTABLE_FL;
+        set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~Immutable() {
+        int flags = 0;
+        if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool set() const { return set_; }
+
+private:
+    int fd_;
+    bool set_ = false;
+};
+
+} // namespace
+
+TEST_F(SaveFileTest, SaveFileThatCannotBeMadeWritableIsReadAndKept) {
+    const std::string record = encodeRecord(learnersRecord());
+    writeSaveFile(record);
+    writeFontFile(kExample);
+    const QString savePath = data.file(QStringLiteral("savedata/save.dat"));
+    ASSERT_EQ(chmod(QFile::encodeName(savePath).constData(), 0444), 0);
+    const Immutable immutable(savePath);
+    if (!immutable.set()) GTEST_SKIP() << "no immutable flag here";
+    start();
+    EXPECT_EQ(state().step, 2);
+    EXPECT_EQ(state().sentence.checklist[1], 500);
+    ASSERT_EQ(errors.reports.size(), 1);
+    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("保存されません")))
+        << errors.reports[0].toStdString();
+    EXPECT_TRUE(errors.reports[0].contains(savePath)) << errors.reports[0].toStdString();
+
+    // Usable, told once, and the window closes.
+    form().SaveState();
+    ASSERT_TRUE(form().close());
+    EXPECT_EQ(errors.reports.size(), 1);
+    EXPECT_EQ(fileBytes("save.dat"), record);
+    EXPECT_EQ(fileBytes("fs.dat"), kExample);
 }
 
 TEST_F(SaveFileTest, FontFileOfTheEarlierPlatformGivesItsFont) {

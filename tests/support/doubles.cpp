@@ -1,6 +1,7 @@
 #include "support/doubles.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 namespace testing_support {
 
@@ -10,6 +11,11 @@ void SoundRecorder::play(const QString& path) {
 
 void SoundRecorder::beep() {
     played << QStringLiteral("beep");
+}
+
+void ErrorRecorder::report(const QString& message) {
+    reports << message;
+    if (openMs > 0) QTest::qWait(openMs);
 }
 
 } // namespace testing_support

@@ -29,8 +29,11 @@ public:
 
 class ErrorRecorder : public tk::ErrorReporter {
 public:
-    void report(const QString& message) override { reports << message; }
+    void report(const QString& message) override;
     QStringList reports;
+    // How long each report stays open with events running, as the error box runs a loop
+    // of its own; 0: none.
+    int openMs = 0;
 };
 
 } // namespace testing_support
