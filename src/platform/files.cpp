@@ -168,8 +168,9 @@ void makeWritable(const QString& path) {
 }
 
 int writeBlocker(const QString& path) {
-    for (const QString& target : {path, QFileInfo(path).absolutePath()}) {
-        if (::access(QFile::encodeName(target).constData(), W_OK) != 0) return errno;
+    const QString target = saveTarget(path);
+    for (const QString& written : {target, QFileInfo(target).absolutePath()}) {
+        if (::access(QFile::encodeName(written).constData(), W_OK) != 0) return errno;
     }
     return 0;
 }

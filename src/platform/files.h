@@ -31,8 +31,8 @@ std::vector<std::string> splitLines(std::string_view bytes);
 bool isReadOnly(const QString& path);
 void makeWritable(const QString& path);
 
-// 0 when the file and the folder it lies in both take writes, so that the file can be
-// replaced; otherwise the system's error number that stops it.
+// 0 when the file a save replaces (where a link at `path` leads) and its folder both take
+// writes; otherwise the system's error number that stops the save.
 int writeBlocker(const QString& path);
 
 // Deletes the file; returns false when it could not.
