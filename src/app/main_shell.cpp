@@ -116,12 +116,13 @@ void MainWindow::createPictures() {
     img_exit->setCanvas(artwork::commandButton("Exit", QColor(150, 20, 30)));
     Img_point = picture("Img_point", {215, 289, 370, 70}, false);
     Img_point->setCanvas(artwork::pointFrame());
+    // The replay marks are hidden until a test: drawn when first shown.
     img_n1 = picture("img_n1", {299, 305, 30, 30}, false);
-    img_n1->setCanvas(artwork::replayMark(1));
+    img_n1->setCanvasLater([] { return artwork::replayMark(1); });
     img_n2 = picture("img_n2", {384, 305, 30, 30}, false);
-    img_n2->setCanvas(artwork::replayMark(2));
+    img_n2->setCanvasLater([] { return artwork::replayMark(2); });
     img_n3 = picture("img_n3", {470, 305, 30, 30}, false);
-    img_n3->setCanvas(artwork::replayMark(3));
+    img_n3->setCanvasLater([] { return artwork::replayMark(3); });
 }
 
 void MainWindow::createLabels() {
