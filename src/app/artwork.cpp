@@ -34,7 +34,8 @@ QImage designBackground() {
     return image;
 }
 
-QImage commandButton(const char* word, QColor plate) {
+// A command picture (Check, Delete, Setting, Exit): a word in white on a coloured plate.
+static QImage commandButton(const char* word, QColor plate) {
     QImage image = canvas(86, 20);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -50,7 +51,8 @@ QImage commandButton(const char* word, QColor plate) {
     return image;
 }
 
-QImage replayMark(int digit) {
+// A replay mark: a green square with a white digit.
+static QImage replayMark(int digit) {
     QImage image = canvas(30, 30);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -63,7 +65,8 @@ QImage replayMark(int digit) {
     return image;
 }
 
-QImage pointFrame() {
+// The point frame: a beige panel with a red Point tag at its top left.
+static QImage pointFrame() {
     QImage image = canvas(370, 70);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -92,7 +95,8 @@ QImage dialogPanel() {
     return image;
 }
 
-QImage splash() {
+// The splash picture.
+static QImage splash() {
     QImage image = canvas(476, 359);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -113,6 +117,31 @@ QImage splash() {
     painter.drawText(QRect(0, 250, 476, 30), Qt::AlignCenter,
                      QStringLiteral("読む・聞く・書く 英語の基本 500文"));
     return image;
+}
+
+QImage draw(Stored picture) {
+    const QColor blue(30, 80, 190), darkRed(150, 20, 30);
+    switch (picture) {
+    case Stored::Check:
+        return commandButton("Check", blue);
+    case Stored::Delete:
+        return commandButton("Delete", darkRed);
+    case Stored::Setting:
+        return commandButton("Setting", blue);
+    case Stored::Exit:
+        return commandButton("Exit", darkRed);
+    case Stored::Replay1:
+        return replayMark(1);
+    case Stored::Replay2:
+        return replayMark(2);
+    case Stored::Replay3:
+        return replayMark(3);
+    case Stored::Point:
+        return pointFrame();
+    case Stored::Splash:
+        return splash();
+    }
+    return {};
 }
 
 } // namespace lumina::artwork

@@ -1,24 +1,26 @@
-// The pictures that belong to the window layouts, drawn at their exact sizes when the
-// windows are created.
+// The pictures that belong to the window layouts, at their exact sizes. Those with words
+// are drawn when the program is built and stored in it (`stored`): drawing text needs a
+// font of its own for each size, which every start would pay for; the rest are drawn when
+// the windows are created.
 #pragma once
 
 #include <QImage>
 
 namespace lumina::artwork {
 
+// The pictures with words.
+enum class Stored { Check, Delete, Setting, Exit, Replay1, Replay2, Replay3, Point, Splash };
+constexpr int kStoredCount = int(Stored::Splash) + 1;
+// A picture with words as the program stores it.
+QImage stored(Stored picture);
+// A picture with words drawn, for storing it when the program is built.
+QImage draw(Stored picture);
+
 // The design picture of the main window's background: its four bands.
 QImage designBackground();
-// A command picture (Check, Delete, Setting, Exit): a word in white on a coloured plate.
-QImage commandButton(const char* word, QColor plate);
-// A replay mark: a green square with a white digit.
-QImage replayMark(int digit);
-// The point frame: a beige panel with a red Point tag at its top left.
-QImage pointFrame();
 // The message dialog's panel: dark blue with a white edge.
 QImage dialogPanel();
 // The dark blue of the dialog's panel.
 QColor dialogPanelColour();
-// The splash picture.
-QImage splash();
 
 } // namespace lumina::artwork

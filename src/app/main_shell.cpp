@@ -107,22 +107,21 @@ void MainWindow::createPictures() {
     img_giveup = picture("img_giveup", {367, 537, 65, 27}, true);
     img_repeat = picture("img_repeat", {471, 537, 65, 27}, true);
     img_check = picture("img_check", {40, 465, 86, 20}, true);
-    img_check->setCanvas(artwork::commandButton("Check", QColor(30, 80, 190)));
+    img_check->setCanvas(artwork::stored(artwork::Stored::Check));
     img_delete = picture("img_delete", {40, 524, 86, 20}, true);
-    img_delete->setCanvas(artwork::commandButton("Delete", QColor(150, 20, 30)));
+    img_delete->setCanvas(artwork::stored(artwork::Stored::Delete));
     img_setting = picture("img_setting", {673, 465, 86, 20}, true);
-    img_setting->setCanvas(artwork::commandButton("Setting", QColor(30, 80, 190)));
+    img_setting->setCanvas(artwork::stored(artwork::Stored::Setting));
     img_exit = picture("img_exit", {673, 524, 86, 20}, true);
-    img_exit->setCanvas(artwork::commandButton("Exit", QColor(150, 20, 30)));
+    img_exit->setCanvas(artwork::stored(artwork::Stored::Exit));
     Img_point = picture("Img_point", {215, 289, 370, 70}, false);
-    Img_point->setCanvas(artwork::pointFrame());
-    // The replay marks are hidden until a test: drawn when first shown.
+    Img_point->setCanvas(artwork::stored(artwork::Stored::Point));
     img_n1 = picture("img_n1", {299, 305, 30, 30}, false);
-    img_n1->setCanvasLater([] { return artwork::replayMark(1); });
+    img_n1->setCanvas(artwork::stored(artwork::Stored::Replay1));
     img_n2 = picture("img_n2", {384, 305, 30, 30}, false);
-    img_n2->setCanvasLater([] { return artwork::replayMark(2); });
+    img_n2->setCanvas(artwork::stored(artwork::Stored::Replay2));
     img_n3 = picture("img_n3", {470, 305, 30, 30}, false);
-    img_n3->setCanvasLater([] { return artwork::replayMark(3); });
+    img_n3->setCanvas(artwork::stored(artwork::Stored::Replay3));
 }
 
 void MainWindow::createLabels() {

@@ -9,8 +9,7 @@ SplashWindow::SplashWindow(Program& program) : tk::Form(program.services.errors,
     setFrame(Frame::None, true);
     Image1 = new tk::Picture(this, "Image1");
     Image1->setGeometry(0, 0, 476, 359);
-    // Drawn when the splash first shows, after the main window is up.
-    Image1->setCanvasLater(artwork::splash);
+    Image1->setCanvas(artwork::stored(artwork::Stored::Splash));
     Timer1 = new tk::Timer(this, "Timer1", 4000, false);
     Timer1->onTimer = [this] { Timer1Timer(); };
     guardEvent(this, [this] { FormCreate(); });

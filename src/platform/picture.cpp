@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <utility>
 
 namespace tk {
 
@@ -12,24 +11,11 @@ Picture::Picture(QWidget* parent, const char* name) : QWidget(parent) {
 }
 
 void Picture::setCanvas(const QImage& image) {
-    pendingDraw_ = nullptr;
     canvas_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     update();
 }
 
-void Picture::setCanvasLater(std::function<QImage()> draw) {
-    pendingDraw_ = std::move(draw);
-    update();
-}
-
-void Picture::drawPending() {
-    if (!pendingDraw_) return;
-    const std::function<QImage()> draw = std::exchange(pendingDraw_, nullptr);
-    canvas_ = draw().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 QImage& Picture::canvas() {
-    drawPending();
     if (canvas_.size() != size()) {
         QImage resized(size(), QImage::Format_ARGB32_Premultiplied);
         resized.fill(Qt::transparent);
@@ -55,7 +41,6 @@ void Picture::setVisible(bool visible) {
 
 void Picture::paintEvent(QPaintEvent*) {
     if (hiddenWhilePressed_) return;
-    drawPending();
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
 }

@@ -8,7 +8,6 @@
 #include "platform/control.h"
 
 #include <QImage>
-#include <functional>
 
 namespace tk {
 
@@ -21,9 +20,6 @@ public:
     QImage& canvas();
     // Replaces the canvas; the picture keeps its own size.
     void setCanvas(const QImage& image);
-    // Replaces the canvas with what `draw` makes, made when the canvas is first painted or
-    // asked for: a picture that is never shown is never drawn.
-    void setCanvasLater(std::function<QImage()> draw);
     // Whether the picture is meant to be seen (false while a press has hidden it).
     bool isShown() const { return !isHidden() && !hiddenWhilePressed_; }
     void setVisible(bool visible) override;
@@ -34,10 +30,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void drawPending();
-
     QImage canvas_;
-    std::function<QImage()> pendingDraw_;
     bool pressed_ = false;
     bool hiddenWhilePressed_ = false;
 };
