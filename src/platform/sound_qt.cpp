@@ -100,6 +100,8 @@ QByteArray wholeFile(const QString& path) {
 constexpr int kBufferMs = 200;
 constexpr int kFeedIntervalMs = 40;
 
+constexpr int kVoiceRate = 16000; // the course's voices
+
 struct LaterDelete {
     // A sink may run pending events while it is destroyed; never inside a play.
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -243,7 +245,15 @@ private:
 QtSoundPlayer::QtSoundPlayer()
     : sounds_(std::make_unique<SoundChannel>()), warnings_(std::make_unique<SoundChannel>()),
       beep_(warningBeep()) {
-    QMediaDevices::defaultAudioOutput();
+    // A first stream costs more than any later one (the output's first sink, the code it
+    // runs for the first time): a moment of silence in the voices' format pays for it here,
+    // where no learner waits, rather than in the first voice.
+    PcmSound silence;
+    silence.format.setSampleFormat(QAudioFormat::Int16);
+    silence.format.setChannelCount(1);
+    silence.format.setSampleRate(kVoiceRate);
+    silence.frames = QByteArray(silence.format.bytesForDuration(10000), '\0');
+    sounds_->start(std::move(silence));
 }
 
 QtSoundPlayer::~QtSoundPlayer() = default;
