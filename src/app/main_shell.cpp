@@ -90,8 +90,8 @@ void MainWindow::createControls() {
     Edit1->setGeometry(131, 240, 537, 29);
     Edit1->setTextFont(uiFont(22, true, tk::clWindowText, ppi));
 
-    Timer1 = new tk::Timer(this, "Timer1", 2500, true);
-    Timer2 = new tk::Timer(this, "Timer2", 10, true);
+    Timer1 = new tk::Timer(this, "Timer1", 2500, true, app.services.ticks);
+    Timer2 = new tk::Timer(this, "Timer2", 10, true, app.services.ticks);
 }
 
 void MainWindow::createPictures() {

@@ -66,7 +66,7 @@ MessageDialog::MessageDialog(Program& program)
     };
     SpeedButton1 = answer("SpeedButton1", 90, "YES", [this] { SpeedButton1Click(); });
     SpeedButton2 = answer("SpeedButton2", 180, "NO", [this] { SpeedButton2Click(); });
-    Timer1 = new tk::Timer(this, "Timer1", 2700, false);
+    Timer1 = new tk::Timer(this, "Timer1", 2700, false, app.services.ticks);
     Timer1->onTimer = [this] { Timer1Timer(); };
     setKeyPreview(true);
     onKeyDown = [this](int key) { FormKeyDown(key); };

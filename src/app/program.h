@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/fontdialog.h"
 #include "platform/sound.h"
+#include "platform/timer.h"
 
 #include <QString>
 #include <memory>
@@ -26,7 +27,8 @@ struct Services {
     tk::Clock* clock = nullptr;
     tk::ErrorReporter* errors = nullptr;
     tk::FontChooser* fontChooser = nullptr;
-    int pixelsPerInch = 96; // the screen's logical resolution
+    tk::TickSource* ticks = nullptr; // the timers' ticks; none: the event loop's
+    int pixelsPerInch = 96;          // the screen's logical resolution
 };
 
 class Program {

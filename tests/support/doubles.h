@@ -1,12 +1,14 @@
-// Stand-ins for the services a program uses: a recorder of sounds, a fixed clock and a
-// recorder of error reports.
+// Stand-ins for the services a program uses: a recorder of sounds, a fixed clock, time
+// turned by hand for the timers and a recorder of error reports.
 #pragma once
 
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/sound.h"
+#include "platform/timer.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace testing_support {
 
@@ -25,6 +27,28 @@ public:
     int millisecondsOfDay() const override { return milliseconds++; }
     QDate date{2026, 10, 9};
     mutable int milliseconds = 36'000'000;
+};
+
+// Time for the program's timers, turned by hand: nothing ticks until `advance`.
+class ManualTicks : public tk::TickSource {
+public:
+    void start(tk::Timer& timer) override;
+    void stop(tk::Timer& timer) override;
+    // Moves time on by `ms`, ticking each timer as it falls due, earliest first; a timer
+    // that stays on ticks again after each interval.
+    void advance(int ms);
+    // Milliseconds since the ticks began.
+    long long now() const { return now_; }
+    // How long until the next tick, or -1 when no timer is on.
+    long long untilNextTick() const;
+
+private:
+    struct Pending {
+        tk::Timer* timer;
+        long long due;
+    };
+    std::vector<Pending> pending_;
+    long long now_ = 0;
 };
 
 class ErrorRecorder : public tk::ErrorReporter {

@@ -79,6 +79,7 @@ void ProgramTest::start() {
     services.clock = &clock;
     services.errors = &errors;
     services.fontChooser = &fontChooser;
+    services.ticks = ticks;
     services.pixelsPerInch = pixelsPerInch;
     program = std::make_unique<lumina::Program>(services);
 }

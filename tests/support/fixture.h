@@ -63,6 +63,7 @@ protected:
     FixedClock clock;
     ErrorRecorder errors;
     ScriptedFontChooser fontChooser;
+    tk::TickSource* ticks = nullptr; // none: timers tick in the event loop
     int pixelsPerInch = 96;
     std::unique_ptr<lumina::Program> program;
 };
