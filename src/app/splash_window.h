@@ -18,6 +18,9 @@ public:
 
     void FormCreate();
     void Timer1Timer();
+
+private:
+    Program& app;
 };
 
 } // namespace lumina
