@@ -65,15 +65,15 @@ std::optional<QImage> readPlain24BitBmp(const QByteArray& bytes) {
 
 } // namespace
 
-void Bitmap::loadFromFile(const QString& path) {
-    QByteArray bytes = files::readAll(path);
-    if (std::optional<QImage> plain = readPlain24BitBmp(bytes)) {
-        image_ = *plain;
-        return;
-    }
+QImage decodeBitmap(QByteArray bytes) {
+    if (std::optional<QImage> plain = readPlain24BitBmp(bytes)) return *plain;
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "bmp");
-    QImage image = reader.read();
+    return reader.read();
+}
+
+void Bitmap::loadFromFile(const QString& path) {
+    QImage image = decodeBitmap(files::readAll(path));
     if (image.isNull())
         throw Error(QStringLiteral("ビットマップを読み込むことができませんでした。\n%1\n%2")
                         .arg(path, QStringLiteral("ビットマップ画像として正しくありません。")));

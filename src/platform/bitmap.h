@@ -9,6 +9,9 @@ namespace tk {
 
 class Picture;
 
+// The image that the bytes of a bitmap file hold; a null image when they hold none.
+QImage decodeBitmap(QByteArray bytes);
+
 class Bitmap {
 public:
     // Throws an Error naming the file and the reason when it is missing or not an image.

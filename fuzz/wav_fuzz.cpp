@@ -1,0 +1,16 @@
+// The sound player's WAV decoder on any bytes: nothing, or whole sample frames of a format
+// an audio output takes.
+#include "platform/sound_qt.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::optional<tk::PcmSound> sound =
+        tk::decodeWav(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (!sound) return 0;
+    const int frameBytes = sound->format.bytesPerFrame();
+    if (!sound->format.isValid() || frameBytes <= 0 || sound->frames.size() % frameBytes != 0)
+        std::abort();
+    return 0;
+}
