@@ -42,9 +42,7 @@ void MainWindow::ShowStudyMode() {
 void MainWindow::ShowTestStudyMode() {
     cancelPendingAdvance();
     Edit1->setText(std::string());
-    CentreAnswerBox();
-    Edit1->setVisible(true);
-    Edit1->setFocus();
+    showAnswerBox();
     Lbl_eibun->setVisible(false);
     Lbl_wabun->setVisible(false);
     HidePoint();
@@ -57,8 +55,7 @@ void MainWindow::ShowTestStudyMode() {
 void MainWindow::ShowTestMode() {
     cancelPendingAdvance();
     if (st.reviewing == 0) {
-        CentreAnswerBox();
-        Edit1->setVisible(true);
+        showAnswerBox();
         Edit1->setText(std::string());
         Lbl_eibun->setVisible(false);
         Lbl_wabun->setVisible(false);
@@ -77,8 +74,9 @@ void MainWindow::ShowTestMode() {
         st.sentence.random = setting;
         SetButtons(0, 0, 0, 1, 0);
     } else if (st.reviewing == 1) {
-        CentreAnswerBox();
-        Edit1->setVisible(true);
+        showAnswerBox();
+        // The box shows the stored answer, never a draft left in it by another view.
+        Edit1->setText(st.sentence.answer[st.sentence.pos]);
         const int n = st.sentence.current();
         ShowEibun(n);
         ShowWabun(n);
@@ -165,6 +163,12 @@ void MainWindow::ShowMessageLine(int kind) {
     Lbl_msg->setCaption(tk::sjis(line.text));
     Lbl_msg->setGeometry(0, 150, 800, Lbl_msg->height());
     Lbl_msg->setVisible(true);
+}
+
+void MainWindow::showAnswerBox() {
+    CentreAnswerBox();
+    Edit1->setVisible(true);
+    Edit1->setFocus();
 }
 
 void MainWindow::CentreAnswerBox() {
@@ -294,46 +298,57 @@ void MainWindow::moveBy(int delta) {
     if (st.mode != kMode_Study && st.mode != kMode_TestStudy && st.mode != kMode_Test) return;
     cancelPendingAdvance();
     st.sentence.pos = (st.sentence.pos - 1 + delta + 10) % 10 + 1;
+    showPosition();
+    PlayVoice();
+}
+
+void MainWindow::showPosition() {
     const int n = st.sentence.current();
-    if (st.mode == kMode_TestStudy) {
+    switch (st.mode) {
+    case kMode_Study:
+        ShowEibun(n);
+        ShowWabun(n);
+        ShowPoint(n);
+        ShowCounter();
+        break;
+    case kMode_TestStudy:
         ShowCounter();
         Lbl_eibun->setVisible(false);
         Lbl_wabun->setVisible(false);
         HidePoint();
         Edit1->setText(std::string());
-    } else {
-        ShowEibun(n);
-        ShowWabun(n);
-        ShowPoint(n);
+        break;
+    case kMode_Test:
         ShowCounter();
-        if (st.mode == kMode_Test) {
-            Edit1->setText(st.sentence.answer[st.sentence.pos]);
-            ShowTestMode();
-        }
+        ShowTestMode();
+        break;
+    default:
+        break;
     }
-    PlayVoice();
 }
 
 void MainWindow::StudyStart() {
     BuildOrder(st.step, st.chapter);
     st.sentence.pos = 1;
-    const int n = st.sentence.order[1];
-    ShowEibun(n);
-    ShowWabun(n);
-    ShowPoint(n);
-    ShowCounter();
+    showPosition();
     PlayVoice();
 }
 
+// Test study starts over at the first sentence as the arrows would reach it: hidden, with
+// an empty box, so that no sentence revealed for another position stays on screen.
 void MainWindow::TestStudyStart() {
     cancelPendingAdvance();
     st.sentence.pos = 1;
-    ShowCounter();
+    showPosition();
     PlayVoice();
 }
 
 void MainWindow::cancelPendingAdvance() {
+    if (!Timer1->enabled()) return;
     Timer1->setEnabled(false);
+    // What the tick would have done besides moving on: the notice goes and the box empties.
+    Lbl_msg->setVisible(false);
+    Edit1->setText(std::string());
 }
 
 void MainWindow::Edit1KeyPress(char& key) {
@@ -382,7 +397,6 @@ void MainWindow::TestStart() {
     ShowMessageLine(2);
     st.sentence.pos = 1;
     ShowCounter();
-    Edit1->setFocus();
 }
 
 void MainWindow::TakeAnswer() {
@@ -422,7 +436,6 @@ void MainWindow::StartReview() {
     st.reviewing = 1;
     st.sentence.pos = 1;
     ShowCounter();
-    Edit1->setText(st.sentence.answer[1]);
     ShowTestMode();
 }
 

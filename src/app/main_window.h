@@ -181,8 +181,10 @@ private:
     void enterChapter();
     // Moves the position by one with wrap-around and shows it as the mode wants.
     void moveBy(int delta);
+    // Shows the sentence at the current position as the mode shows a new position.
+    void showPosition();
     // Drops a pending advance after "Very Good !": whatever moved the place or rebuilt the
-    // view makes it stale.
+    // view makes it stale. The notice and the matched answer go with it.
     void cancelPendingAdvance();
     // Ends a start-up that failed: nothing runs or writes, and `report` is what the
     // learner reads.
@@ -190,6 +192,8 @@ private:
     // The two halves of LoadState; each throws what the learner would read.
     void readSaveFile(const QString& savePath);
     void readFontFile(const QString& fontPath);
+    // Places and shows the answer box with the keyboard, ready for typing.
+    void showAnswerBox();
 
     Program& app;
     State& st;

@@ -338,3 +338,111 @@ TEST_F(Modes, TheAnswerBoxKeepsTheKeyboardWhenTheDialogCloses) {
     program->messageDialog->SpeedButton2Click();
     EXPECT_EQ(form().focusWidget(), form().Edit1);
 }
+
+TEST_F(Modes, CommandsDuringTheNoticeCancelTheAdvanceAndTakeItsTextsAway) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        int pos;
+    };
+    const Case cases[] = {
+        {"previous", [&] { key(Qt::Key_F1); }, 10},
+        {"next", [&] { key(Qt::Key_F2); }, 2},
+        {"START", [&] { key(Qt::Key_F3); }, 1},
+        {"chapter arrow", [&] { form().btn_c_upClick(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickMode(form().Lbl_testgakusyuu);
+        state().sentence.pos = 1;
+        typeAnswer(fixtureEnglish(state().sentence.order[1]));
+        ASSERT_TRUE(form().Timer1->enabled());
+        c.command();
+        EXPECT_FALSE(form().Timer1->enabled());
+        EXPECT_TRUE(form().Lbl_msg->isHidden()) << "no \"Very Good !\" over the next sentence";
+        EXPECT_EQ(form().Edit1->text(), "");
+        EXPECT_EQ(state().sentence.pos, c.pos);
+        clickMode(form().Lbl_gakusyuu);
+    }
+}
+
+TEST_F(Modes, EachViewShowsOnlyItsOwnTexts) {
+    auto finishTest = [&](bool right) {
+        clickMode(form().Lbl_test);
+        key(Qt::Key_F3);
+        while (state().sentence.pos <= 10)
+            typeAnswer(right ? fixtureEnglish(state().sentence.current()) : "Wrong.");
+        program->messageDialog->SpeedButton2Click();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"START in test study after GIVE UP",
+         [&] {
+             clickMode(form().Lbl_testgakusyuu);
+             key(Qt::Key_F2);
+             key(Qt::Key_F4);
+             key(Qt::Key_F3);
+         },
+         [&] {
+             EXPECT_TRUE(form().Lbl_eibun->isHidden());
+             EXPECT_TRUE(form().Lbl_wabun->isHidden());
+             EXPECT_TRUE(form().Lbl_point->isHidden());
+         }},
+        {"the review after a draft in test study",
+         [&] {
+             finishTest(false);
+             clickMode(form().Lbl_testgakusyuu);
+             form().Edit1->setText("draft");
+             clickMode(form().Lbl_test);
+         },
+         [&] { EXPECT_EQ(form().Edit1->text(), "Wrong."); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        form().Timer2->setEnabled(false);
+        c.steps();
+        c.check();
+    }
+}
+
+TEST_F(Modes, TheAnswerBoxHasTheKeyboardWheneverItIsShown) {
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+    };
+    const Case cases[] = {
+        {"test study", [&] { clickMode(form().Lbl_testgakusyuu); }},
+        {"test, idle", [&] { clickMode(form().Lbl_test); }},
+        {"test, running",
+         [&] {
+             clickMode(form().Lbl_test);
+             QTest::mouseClick(form().img_start, Qt::LeftButton);
+         }},
+        {"test, review",
+         [&] {
+             clickMode(form().Lbl_test);
+             key(Qt::Key_F3);
+             for (int i = 0; i < 10; ++i)
+                 key(Qt::Key_F4);
+             program->messageDialog->SpeedButton2Click();
+             clickMode(form().Lbl_gakusyuu);
+             clickMode(form().Lbl_test);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        form().Timer2->setEnabled(false);
+        c.enter();
+        EXPECT_EQ(form().focusWidget(), form().Edit1);
+        sound.played.clear();
+        form().Edit1->setText("");
+        key(Qt::Key_Return);
+        EXPECT_EQ(sound.played.size(), 1) << "Enter reached the box and asked for the voice";
+    }
+}
