@@ -30,14 +30,17 @@ MouseButton toolkitButton(Qt::MouseButton button) {
 
 void MouseEvents::deliverPress(QWidget* self, QMouseEvent* event) {
     event->accept();
+    doubleClickHeld_ = event->type() == QEvent::MouseButtonDblClick;
     if (onMouseDown) guardEvent(self, [&] { onMouseDown(toolkitButton(event->button())); });
 }
 
 void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
     event->accept();
     const MouseButton button = toolkitButton(event->button());
-    if (button == MouseButton::Left && self->rect().contains(event->position().toPoint()) &&
-        onClick)
+    const bool clicked = !doubleClickHeld_;
+    doubleClickHeld_ = false;
+    if (clicked && button == MouseButton::Left &&
+        self->rect().contains(event->position().toPoint()) && onClick)
         guardEvent(self, [&] { onClick(); });
     if (onMouseUp) guardEvent(self, [&] { onMouseUp(button); });
 }

@@ -18,7 +18,9 @@ bool guardEvent(const QObject* source, const std::function<void()>& action);
 enum class MouseButton { Left, Right, Middle };
 
 // Mouse events in the toolkit's order: MouseDown on the press, then on the release Click
-// (left button only, released over the control) and MouseUp.
+// (left button only, released over the control) and MouseUp. The second press of a
+// double-click is the toolkit's double-click: it raises MouseDown, and its release no
+// Click, so that a double-click acts once.
 class MouseEvents {
 public:
     std::function<void(MouseButton)> onMouseDown;
@@ -26,8 +28,13 @@ public:
     std::function<void(MouseButton)> onMouseUp;
 
 protected:
+    // `event` is a press, or the double-click Qt delivers in place of a second press (and
+    // hands to mousePressEvent unless a widget says otherwise).
     void deliverPress(QWidget* self, QMouseEvent* event);
     void deliverRelease(QWidget* self, QMouseEvent* event);
+
+private:
+    bool doubleClickHeld_ = false;
 };
 
 // Shows `font` on a Qt widget that draws its own text: the face and size, and the colour in

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -83,10 +84,23 @@ void Form::centreOnScreen() {
          desktop.y() + (desktop.height() - outer.height()) / 2);
 }
 
+namespace {
+// The program's active form: the last of its forms that Qt made the active window, until
+// that form is hidden.
+QPointer<Form> activeForm;
+} // namespace
+
 void Form::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivate)
-        guardEvent(this, onActivate);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && activeForm != this) {
+        activeForm = this;
+        if (onActivate) guardEvent(this, onActivate);
+    }
     QWidget::changeEvent(event);
+}
+
+void Form::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous() && activeForm == this) activeForm = nullptr;
+    QWidget::hideEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

@@ -48,6 +48,9 @@ public:
     void giveFocus();
 
     std::function<void(int key)> onKeyDown;
+    // The form becomes the program's active form: it was shown, or the keyboard came to it
+    // from another of the program's forms. Coming back from one of Qt's own dialogs or from
+    // another application is no new activation.
     std::function<void()> onActivate;
     std::function<void(bool& canClose)> onCloseQuery;
 
@@ -55,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void fontChanged() override;
 

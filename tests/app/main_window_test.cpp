@@ -206,6 +206,37 @@ TEST_F(MainWindowTest, ArrowsInResultsModeChangeThePlaceButRebuildNoView) {
     EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
 }
 
+TEST_F(MainWindowTest, ADoubleClickActsOnceOnTheCommandsAndTwiceOnTheArrows) {
+    start();
+    form().Timer2->setEnabled(false);
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    // Two presses within the double-click time, delivered through the window.
+    auto doubleClick = [&](QWidget* control) {
+        QTest::mouseDClick(form().windowHandle(), Qt::LeftButton, {},
+                           control->mapTo(&form(), control->rect().center()));
+    };
+    const auto& checklist = state().sentence.checklist;
+
+    doubleClick(form().img_check);
+    EXPECT_EQ(checklist[0], 1);
+    EXPECT_EQ(checklist[1], 0);
+    EXPECT_EQ(program->messageDialog->Label1->caption(),
+              tk::sjis("チェックリストに保存しました。"));
+
+    state().sentence.checklist[1] = 2;
+    state().sentence.checklist[2] = 3;
+    form().btn_s_downClick(); // step C, at the first sentence of the list
+    doubleClick(form().img_delete);
+    EXPECT_EQ(checklist[0], 2);
+    EXPECT_EQ(checklist[1], 3);
+    EXPECT_EQ(program->messageDialog->Label1->caption(),
+              tk::sjis("チェックリストから削除しました。"));
+
+    doubleClick(form().btn_c_up);
+    EXPECT_EQ(state().chapter, 3);
+}
+
 TEST_F(MainWindowTest, MissingLessonFilesGiveEmptyTextsAndNoError) {
     data.removeFile("text/c1.txt");
     data.writeFile("text/c2.txt", "Step1 Ch02 Short\r\nNo.11\r\n");

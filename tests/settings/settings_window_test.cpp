@@ -192,6 +192,39 @@ TEST_F(SettingsWindowTest, OpeningLoadsTheBoxesFromTheSettingsAndClearsTheAction
     }
 }
 
+TEST_F(SettingsWindowTest, TicksStayWhenTheLearnerComesBackAndReloadWhenTheMainWindowHandsBack) {
+    open();
+    tick(settings().CheckBox2, true);
+    tick(settings().CheckBox4, true);
+    const std::vector<bool> ticked = ticks();
+    // Another application's window, or the font dialog, takes the keyboard and gives it
+    // back.
+    auto comeBackFrom = [&](QWidget& elsewhere) {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.isActiveWindow(); }));
+        elsewhere.hide();
+        settings().activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings().isActiveWindow(); }));
+    };
+    QWidget otherApplication;
+    comeBackFrom(otherApplication);
+    EXPECT_EQ(ticks(), ticked);
+    fontChooser.answer = [&](const tk::Font&) -> std::optional<tk::Font> {
+        QWidget fontDialog;
+        comeBackFrom(fontDialog);
+        return std::nullopt;
+    };
+    click(settings().SpeedButton4);
+    EXPECT_EQ(ticks(), ticked);
+
+    // A click on the main window hands the keyboard back, and the boxes show the settings.
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks()[1] == false; }));
+    EXPECT_EQ(ticks(), std::vector<bool>({false, false, false, false, false, true, true}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings().isActiveWindow(); }));
+}
+
 TEST_F(SettingsWindowTest, OpeningDuringATestShowsMessage7Instead) {
     state().testing = 1;
     QTest::mouseClick(form().img_setting, Qt::LeftButton);
