@@ -5,6 +5,7 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(QDir::currentPath());

@@ -18,6 +18,11 @@ int screenPixelsPerInch() {
 }
 } // namespace
 
+void useWholeNumberScaling() {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+}
+
 DesktopProgram::DesktopProgram(const QString& baseDir)
     : sound_(std::make_unique<tk::LoadedSoundPlayer>(QCoreApplication::applicationDirPath() +
                                                      QStringLiteral("/" LUMINA_SOUND_LIBRARY))) {

@@ -13,6 +13,12 @@
 
 namespace lumina {
 
+// Called before the QApplication exists. Rounds the desktop's scale to a whole number, a
+// half down: at 125 % or 150 % the fixed 800 × 600 window keeps one screen pixel per pixel
+// and stays crisp, and what is left of the scale raises the screen's resolution, which the
+// fonts follow through the pixel-size rule; at 175 % or 200 % all is drawn at double size.
+void useWholeNumberScaling();
+
 class DesktopProgram {
 public:
     // Needs a QApplication. Creates the five windows; the main window is not shown yet.
