@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/message_dialog.h"
 #include "app/results_window.h"
+#include "app/settings_window.h"
 #include "platform/codec.h"
 
 namespace lumina {
@@ -186,6 +187,9 @@ void MainWindow::Lbl_gakusyuuMouseDown(tk::Label* sender, tk::MouseButton) {
 
 void MainWindow::Lbl_gakusyuuClick(tk::Label* sender) {
     if (st.testing == 1) return;
+    // Another mode chosen while the results window is open closes that window first, as
+    // its EXIT does, and then acts as a click from the mode it went back to.
+    if (sender != Lbl_seiseki && app.resultsWindow->isVisible()) app.resultsWindow->close();
     const int oldMode = st.mode;
     if (sender == Lbl_gakusyuu)
         st.mode = kMode_Study;
@@ -391,6 +395,9 @@ void MainWindow::TestStart() {
         app.messageDialog->ShowDialog(9);
         return;
     }
+    // Nothing of the settings may change during a test: an open settings window closes as
+    // with キャンセル, applying nothing.
+    if (app.settingsWindow->isVisible()) app.settingsWindow->SpeedButton2Click();
     st.reviewing = 0;
     st.testing = 1;
     ShowTestMode();

@@ -4,6 +4,7 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/message_dialog.h"
+#include "app/results_window.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 
@@ -117,6 +118,8 @@ void SettingsWindow::SpeedButton1Click() {
 
 void SettingsWindow::resetProgram() {
     MainWindow& main = *app.mainWindow;
+    // The reset starts over in study mode: the results window does not stay open over it.
+    if (app.resultsWindow->isVisible()) app.resultsWindow->close();
     // A save file that cannot be deleted is loaded again below, as at start-up.
     tk::files::remove(app.path("\\savedata\\save.dat"));
     main.InitState();
