@@ -35,7 +35,7 @@ std::string MainWindow::GetSentenceText(int kind, int number) const {
 }
 
 void MainWindow::PlayVoice() {
-    const std::string voice = voicePath(st.sentence.current());
+    const std::string voice = voicePath(currentSentence());
     if (!voice.empty()) app.services.sound->play(app.path(voice));
 }
 

@@ -27,7 +27,7 @@ void MainWindow::ShowStudyMode() {
     cancelPendingAdvance();
     Edit1->setVisible(false);
     ShowTitle();
-    const int n = st.sentence.current();
+    const int n = currentSentence();
     ShowEibun(n);
     ShowWabun(n);
     ShowPoint(n);
@@ -44,41 +44,29 @@ void MainWindow::ShowTestStudyMode() {
     cancelPendingAdvance();
     Edit1->setText(std::string());
     showAnswerBox();
-    Lbl_eibun->setVisible(false);
-    Lbl_wabun->setVisible(false);
-    HidePoint();
+    hideSentence();
     Lbl_msg->setVisible(false);
     Lbl_seikai->setVisible(false);
     SetButtons(1, 1, 1, 1, 1);
     SetReplayMarks(3);
 }
 
+// The test view in its three states. It only shows: the test's order, its plays and its
+// answers are set by TestStart, TakeAnswer and StartReview, so that rebuilding the view
+// while a test runs neither reshuffles it nor gives back plays.
 void MainWindow::ShowTestMode() {
     cancelPendingAdvance();
-    if (st.reviewing == 0) {
-        showAnswerBox();
-        Edit1->setText(std::string());
-        Lbl_eibun->setVisible(false);
-        Lbl_wabun->setVisible(false);
-        HidePoint();
-        Lbl_seikai->setVisible(false);
-        SetButtons(0, 0, 1, 0, 0);
-        ShowMessageLine(1);
-        SetReplayMarks(0);
-        st.playCount = 0;
-    }
+    showAnswerBox();
     if (st.testing == 1) {
-        // A test always runs in a shuffled order, whatever the setting.
-        const std::uint8_t setting = st.sentence.random;
-        st.sentence.random = 1;
-        BuildOrder(st.step, st.chapter);
-        st.sentence.random = setting;
+        hideSentence();
+        Lbl_seikai->setVisible(false);
         SetButtons(0, 0, 0, 1, 0);
+        ShowMessageLine(2);
+        SetReplayMarks(st.playCount);
     } else if (st.reviewing == 1) {
-        showAnswerBox();
         // The box shows the stored answer, never a draft left in it by another view.
         Edit1->setText(st.sentence.answer[st.sentence.pos]);
-        const int n = st.sentence.current();
+        const int n = currentSentence();
         ShowEibun(n);
         ShowWabun(n);
         ShowPoint(n);
@@ -86,7 +74,31 @@ void MainWindow::ShowTestMode() {
         SetButtons(1, 1, 1, 0, 1);
         Lbl_msg->setVisible(false);
         SetReplayMarks(3);
+    } else {
+        Edit1->setText(std::string());
+        hideSentence();
+        Lbl_seikai->setVisible(false);
+        SetButtons(0, 0, 1, 0, 0);
+        ShowMessageLine(1);
+        SetReplayMarks(0);
+        st.playCount = 0;
     }
+}
+
+void MainWindow::hideSentence() {
+    Lbl_eibun->setVisible(false);
+    Lbl_wabun->setVisible(false);
+    HidePoint();
+}
+
+bool MainWindow::reviewShown() const {
+    const int shownMode = st.mode == kMode_Results ? st.modeBeforeResults : st.mode;
+    return st.reviewing == 1 && shownMode == kMode_Test;
+}
+
+int MainWindow::currentSentence() const {
+    const int pos = st.sentence.pos;
+    return reviewShown() ? st.sentence.answered[pos] : st.sentence.order[pos];
 }
 
 namespace {
@@ -144,7 +156,7 @@ void MainWindow::HidePoint() {
 
 void MainWindow::ShowJudgement() {
     const bool correct =
-        GetSentenceText(1, st.sentence.current()) == st.sentence.answer[st.sentence.pos];
+        GetSentenceText(1, currentSentence()) == st.sentence.answer[st.sentence.pos];
     placeAcross(Lbl_seikai, tk::sjis(correct ? "○正解  " : "×不正解  "), 260);
 }
 
@@ -241,7 +253,7 @@ void MainWindow::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button) 
             TestStart();
     } else if (sender == img_giveup) {
         if (st.mode == kMode_TestStudy) {
-            const int n = st.sentence.current();
+            const int n = currentSentence();
             ShowEibun(n);
             ShowWabun(n);
             ShowPoint(n);
@@ -307,7 +319,7 @@ void MainWindow::moveBy(int delta) {
 }
 
 void MainWindow::showPosition() {
-    const int n = st.sentence.current();
+    const int n = currentSentence();
     switch (st.mode) {
     case kMode_Study:
         ShowEibun(n);
@@ -317,9 +329,7 @@ void MainWindow::showPosition() {
         break;
     case kMode_TestStudy:
         ShowCounter();
-        Lbl_eibun->setVisible(false);
-        Lbl_wabun->setVisible(false);
-        HidePoint();
+        hideSentence();
         Edit1->setText(std::string());
         break;
     case kMode_Test:
@@ -369,13 +379,11 @@ void MainWindow::Edit1KeyPress(char& key) {
 void MainWindow::CheckAnswer() {
     const std::string typed = trimRight(Edit1->text());
     if (typed.empty() || !endsWithFinalMark(typed) ||
-        typed != GetSentenceText(1, st.sentence.current())) {
+        typed != GetSentenceText(1, currentSentence())) {
         PlayVoice();
         return;
     }
-    Lbl_eibun->setVisible(false);
-    Lbl_wabun->setVisible(false);
-    HidePoint();
+    hideSentence();
     Lbl_msg->setVisible(false);
     Lbl_seikai->setVisible(false);
     ShowMessageLine(3);
@@ -400,10 +408,16 @@ void MainWindow::TestStart() {
     if (app.settingsWindow->isVisible()) app.settingsWindow->SpeedButton2Click();
     st.reviewing = 0;
     st.testing = 1;
-    ShowTestMode();
-    ShowMessageLine(2);
+    // A test always runs in a shuffled order, whatever the setting.
+    const std::uint8_t setting = st.sentence.random;
+    st.sentence.random = 1;
+    BuildOrder(st.step, st.chapter);
+    st.sentence.random = setting;
     st.sentence.pos = 1;
+    st.playCount = 0;
+    Edit1->setText(std::string());
     ShowCounter();
+    ShowTestMode();
 }
 
 void MainWindow::TakeAnswer() {
@@ -412,6 +426,7 @@ void MainWindow::TakeAnswer() {
     const std::string typed = trimRight(Edit1->text());
     if (!typed.empty() && endsWithFinalMark(typed)) {
         st.sentence.answer[st.sentence.pos] = typed;
+        st.sentence.answered[st.sentence.pos] = st.sentence.order[st.sentence.pos];
         st.sentence.pos = st.sentence.pos + 1;
         if (st.sentence.pos > 10) {
             app.messageDialog->ShowDialog(8);
@@ -433,7 +448,7 @@ void MainWindow::TakeAnswer() {
 int MainWindow::CountScore() const {
     int correct = 0;
     for (int i = 1; i <= 10; ++i) {
-        if (st.sentence.answer[i] == GetSentenceText(1, st.sentence.order[i])) ++correct;
+        if (st.sentence.answer[i] == GetSentenceText(1, st.sentence.answered[i])) ++correct;
     }
     return correct;
 }

@@ -45,7 +45,7 @@ void MainWindow::enterChapter() {
 
 void MainWindow::img_checkClick() {
     if (st.step == kCheckStep || Lbl_eibun->isHidden()) return;
-    const CheckAdd outcome = addToChecklist(st.sentence.checklist, st.sentence.current());
+    const CheckAdd outcome = addToChecklist(st.sentence.checklist, currentSentence());
     if (outcome == CheckAdd::Full) {
         app.messageDialog->ShowDialog(5);
         return;
@@ -56,7 +56,7 @@ void MainWindow::img_checkClick() {
 
 void MainWindow::img_deleteClick() {
     if (Lbl_eibun->isHidden()) return;
-    const int n = st.sentence.current();
+    const int n = currentSentence();
     if (n == 0) return;
     const bool found = removeFromChecklist(st.sentence.checklist, n);
     BuildOrder(st.step, st.chapter);

@@ -120,6 +120,9 @@ public:
     void img_deleteClick();
 
     // Modes and views.
+    // The sentence the learner is at: in the review of a test, the one the answer at this
+    // position was given for; everywhere else the one the order puts here.
+    int currentSentence() const;
     void RefreshMode();
     void ShowStudyMode();
     void ShowTestStudyMode();
@@ -194,6 +197,10 @@ private:
     void readFontFile(const QString& fontPath);
     // Places and shows the answer box with the keyboard, ready for typing.
     void showAnswerBox();
+    // Hides the English sentence, the translation and the points.
+    void hideSentence();
+    // Whether the view under the main window's current mode is the review of a test.
+    bool reviewShown() const;
 
     Program& app;
     State& st;

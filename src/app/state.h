@@ -49,10 +49,10 @@ struct Tsentence {
     std::uint8_t random = 0;
     std::int32_t pos = 1;
     IndexedArray<std::string, 10> answer;
+    // answered[i]: the sentence answer[i] was given for, so that the score and the review
+    // mark each answer against its own sentence, whatever rebuilt the order since.
+    IndexedArray<std::int32_t, 10> answered;
     IndexedArray<std::int32_t, kChecklistSlots, 0> checklist;
-
-    // The sentence number at the current position.
-    std::int32_t current() const { return order[pos]; }
 };
 
 // A date cell of the results store: a length byte and up to 30 bytes of text.

@@ -371,7 +371,8 @@ TEST_F(Modes, EachViewShowsOnlyItsOwnTexts) {
         clickMode(form().Lbl_test);
         key(Qt::Key_F3);
         while (state().sentence.pos <= 10)
-            typeAnswer(right ? fixtureEnglish(state().sentence.current()) : "Wrong.");
+            typeAnswer(right ? fixtureEnglish(state().sentence.order[state().sentence.pos])
+                             : "Wrong.");
         program->messageDialog->SpeedButton2Click();
     };
     struct Case {
@@ -400,6 +401,20 @@ TEST_F(Modes, EachViewShowsOnlyItsOwnTexts) {
              clickMode(form().Lbl_test);
          },
          [&] { EXPECT_EQ(form().Edit1->text(), "Wrong."); }},
+        {"the review in step C after START is refused",
+         [&] {
+             finishTest(true);
+             clickMode(form().Lbl_gakusyuu);
+             form().btn_s_downClick();
+             clickMode(form().Lbl_test);
+             key(Qt::Key_F3);
+         },
+         [&] {
+             EXPECT_EQ(program->messageDialog->Label1->caption(),
+                       tk::sjis("STEP Cはテストできません！"));
+             EXPECT_EQ(form().Lbl_seikai->caption(), tk::sjis("○正解  "));
+             EXPECT_EQ(form().Lbl_eibun->caption(), form().Edit1->text());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

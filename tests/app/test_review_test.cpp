@@ -1,6 +1,7 @@
 // The test and its review, the message dialog and the check list.
 #include "app/message_dialog.h"
 #include "app/record.h"
+#include "app/settings_window.h"
 #include "platform/codec.h"
 #include "support/fixture.h"
 
@@ -189,6 +190,64 @@ TEST_F(TestMode, ReviewWalksTheAnswersWithTheirMarksAndVoices) {
     QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
     EXPECT_FALSE(form().Lbl_seikai->isHidden());
     EXPECT_EQ(state().sentence.pos, 10);
+}
+
+TEST_F(TestMode, TheReviewMarksEachAnswerAgainstItsOwnSentenceWhateverRebuiltTheOrder) {
+    auto clearCheckList = [&] {
+        form().img_settingClick();
+        program->settingsWindow->CheckBox3->setChecked(true);
+        program->settingsWindow->SpeedButton1Click();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> rebuild;
+    };
+    const Case cases[] = {
+        {"Delete of a sentence not in the list", [&] { form().img_deleteClick(); }},
+        {"chapter arrows",
+         [&] {
+             form().btn_c_upClick();
+             form().btn_c_downClick();
+         }},
+        {"clearing the check list", clearCheckList},
+        {"START in study with random order",
+         [&] {
+             state().sentence.random = 1;
+             QTest::mouseClick(form().Lbl_gakusyuu, Qt::LeftButton);
+             key(Qt::Key_F3);
+             QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startTest();
+        answerRest(10);
+        dialog().SpeedButton2Click();
+        c.rebuild();
+        ASSERT_EQ(state().reviewing, 1);
+        for (int pos = 1; pos <= 10; ++pos) {
+            SCOPED_TRACE(pos);
+            EXPECT_EQ(form().Lbl_seikai->caption(), tk::sjis("○正解  "));
+            EXPECT_EQ(form().Lbl_eibun->caption(), form().Edit1->text());
+            key(Qt::Key_F2);
+        }
+    }
+}
+
+TEST_F(TestMode, UsedListensStayUsedWhateverRebuildsTheView) {
+    QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+    form().img_settingClick(); // left open while the test starts
+    key(Qt::Key_F3);
+    for (int i = 0; i < 3; ++i)
+        enter("");
+    program->settingsWindow->CheckBox3->setChecked(true);
+    program->settingsWindow->SpeedButton1Click();
+    sound.played.clear();
+    enter("");
+    EXPECT_TRUE(sound.played.isEmpty()) << "a fourth listen";
+    EXPECT_EQ(visibleMarks(), 0);
+    EXPECT_EQ(form().Lbl_msg->caption(), tk::sjis("・・・　テスト中　・・・"));
+    EXPECT_EQ(state().sentence.pos, 1);
 }
 
 TEST_F(TestMode, RefusalsDuringATestAndDuringTheScoreQuestion) {
