@@ -235,19 +235,18 @@ TEST_F(TestMode, TheReviewMarksEachAnswerAgainstItsOwnSentenceWhateverRebuiltThe
 }
 
 TEST_F(TestMode, UsedListensStayUsedWhateverRebuildsTheView) {
-    QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
-    form().img_settingClick(); // left open while the test starts
-    key(Qt::Key_F3);
+    startTest();
     for (int i = 0; i < 3; ++i)
         enter("");
-    program->settingsWindow->CheckBox3->setChecked(true);
-    program->settingsWindow->SpeedButton1Click();
+    const std::vector<int> order(state().sentence.order.begin(), state().sentence.order.end());
+    form().RefreshMode(); // as the arrows, Delete and the clearing of the check list end
     sound.played.clear();
     enter("");
     EXPECT_TRUE(sound.played.isEmpty()) << "a fourth listen";
     EXPECT_EQ(visibleMarks(), 0);
     EXPECT_EQ(form().Lbl_msg->caption(), tk::sjis("・・・　テスト中　・・・"));
-    EXPECT_EQ(state().sentence.pos, 1);
+    EXPECT_EQ(std::vector<int>(state().sentence.order.begin(), state().sentence.order.end()), order)
+        << "not reshuffled";
 }
 
 TEST_F(TestMode, RefusalsDuringATestAndDuringTheScoreQuestion) {
