@@ -97,7 +97,7 @@ QByteArray wholeFile(const QString& path) {
 // The stream's buffer as asked for (PulseAudio grants some 60 % of it): long enough to ride
 // out a busy moment of the window thread, which refills it, and short enough that a server
 // honouring it keeps its latency low.
-constexpr int kBufferMs = 200;
+constexpr int kBufferMs = 400;
 constexpr int kFeedIntervalMs = 40;
 
 constexpr int kVoiceRate = 16000; // the course's voices
