@@ -6,6 +6,7 @@
 // 100 %), which a QApplication reads once; so each scale runs in a process of its own.
 #include "app/desktop.h"
 #include "app/main_window.h"
+#include "support/built_course.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,14 +36,8 @@ constexpr Scale kScales[] = {
 class Scaling : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"text", "bmp"}) {
-            const QDir source(QStringLiteral(LUMINA_DATA_DIR "/") + folder);
-            QDir().mkpath(data.filePath(folder));
-            for (const QString& file : source.entryList(QDir::Files))
-                ASSERT_TRUE(QFile::copy(source.filePath(file),
-                                        data.filePath(folder + QString("/") + file)));
-        }
-        QDir().mkpath(data.filePath("savedata"));
+        ASSERT_TRUE(
+            testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
     }
 
     QTemporaryDir data;

@@ -1,6 +1,7 @@
 // The built trainer under Xvfb, driven with xdotool: keys and clicks reach it as they do
 // on a desktop, and what it saved on the way out is read back from the file.
 #include "app/record.h"
+#include "support/built_course.h"
 #include "x_desktop.h"
 
 #include <QDir>
@@ -18,14 +19,8 @@ class Desktop : public ::testing::Test, protected XDesktop {
 protected:
     void SetUp() override {
         ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
-        for (const char* folder : {"text", "bmp"}) {
-            QDir source(QStringLiteral(LUMINA_DATA_DIR "/") + folder);
-            QDir().mkpath(data.filePath(folder));
-            for (const QString& file : source.entryList(QDir::Files))
-                ASSERT_TRUE(QFile::copy(source.filePath(file),
-                                        data.filePath(folder + QString("/") + file)));
-        }
-        QDir().mkpath(data.filePath("savedata"));
+        ASSERT_TRUE(
+            testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
     }
 
     QTemporaryDir data;
