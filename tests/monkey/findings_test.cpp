@@ -19,7 +19,7 @@ std::string nameOfLabel(const QObject* label) {
 class Findings : public ProgramTest {
 protected:
     void SetUp() override {
-        ticks = &time;
+        ticks = &manualTicks;
         start();
         form().show();
     }
@@ -38,7 +38,6 @@ protected:
             if (label->textFont().color == tk::rgb(255, 255, 0)) yellow.push_back(label);
         return yellow;
     }
-    ManualTicks time;
 };
 
 } // namespace
@@ -58,10 +57,10 @@ TEST_F(Findings, TheSplashClosedByItsTimerIsNoLongerTheWindowToHandTheKeyboardTo
         start();
         form().show();
         SplashWindow& splash = *program->splashWindow;
-        time.advance(10);
+        manualTicks.advance(10);
         ASSERT_TRUE(splash.isVisible());
         if (c.questionDuringSplash) program->messageDialog->ShowDialog(6);
-        time.advance(4000);
+        manualTicks.advance(4000);
         EXPECT_FALSE(splash.isVisible());
         EXPECT_EQ(state().activeWindow, c.activeAfter);
         EXPECT_FALSE(splash.Timer1->enabled());

@@ -81,7 +81,7 @@ struct Invariant {
 class Monkey : public ProgramTest {
 protected:
     void SetUp() override {
-        ticks = &clockOfTimers;
+        ticks = &manualTicks;
         fontChooser.answer = [this](const tk::Font& initial) { return fontChoice(initial); };
         startProgram();
     }
@@ -201,12 +201,12 @@ protected:
     }
 
     std::string tick() {
-        const long long next = clockOfTimers.untilNextTick();
+        const long long next = manualTicks.untilNextTick();
         const int steps[] = {10, 1000, 2500, 2700, 4000};
         const int ms = next > 0 && chance(40) ? int(next)
                        : chance(50)           ? steps[pick(5)]
                                               : 1 + pick(3000);
-        clockOfTimers.advance(ms);
+        manualTicks.advance(ms);
         return "time +" + std::to_string(ms) + " ms";
     }
 
@@ -391,7 +391,6 @@ protected:
         return report.str();
     }
 
-    ManualTicks clockOfTimers;
     std::mt19937_64 random;
     std::deque<std::string> history;
     bool savedNow = false;

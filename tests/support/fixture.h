@@ -63,6 +63,9 @@ protected:
     FixedClock clock;
     ErrorRecorder errors;
     ScriptedFontChooser fontChooser;
+    // Hand-turned time, for a fixture that points `ticks` at it. It belongs here, before the
+    // program, so that it outlives every timer the program owns.
+    ManualTicks manualTicks;
     tk::TickSource* ticks = nullptr; // none: timers tick in the event loop
     int pixelsPerInch = 96;
     std::unique_ptr<lumina::Program> program;
