@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,39 @@ QString saveTarget(const QString& path) {
 mode_t modeOfSave(const QByteArray& target) {
     struct stat info {};
     return ::stat(target.constData(), &info) == 0 ? info.st_mode & 07777 : 0644;
+}
+
+// Whether `fd` is still the file named `path`: another copy of the program may have removed
+// the name, or a save renamed it.
+bool stillNamed(int fd, const QByteArray& path) {
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Creates the temporary file of a save from `name` ("...XXXXXX", filled in) and locks it.
+// The lock lives as long as any descriptor of the file is open and dies with the process,
+// so a locked temporary file is a save in progress, never a killed save's leftover.
+// Returns the descriptor, or -1 with errno set.
+int createLockedTemporary(QByteArray& name) {
+    const QByteArray pattern = name;
+    for (;;) {
+        name = pattern;
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        // A file system without locks saves as before; its leftovers are never removed.
+        if (::flock(fd, LOCK_EX) != 0 || stillNamed(fd, name)) return fd;
+        // Another copy took the file for a leftover between its making and the lock.
+        ::close(fd);
+    }
+}
+
+// Removes a temporary file of a save unless a save holds it.
+void removeIfAbandoned(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    FileDescriptor file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (stillNamed(file.get(), name)) ::unlink(name.constData());
 }
 
 void syncFolder(const QString& folder) {
@@ -182,8 +216,10 @@ bool remove(const QString& path) {
 void replaceAtomically(const QString& path, const QByteArray& data) {
     const QByteArray target = QFile::encodeName(saveTarget(path));
     QByteArray temporary = target + kTemporaryInfix + QByteArray(kTemporaryUnique, 'X');
-    FileDescriptor file(::mkstemp(temporary.data()));
+    FileDescriptor file(createLockedTemporary(temporary));
     if (file.get() < 0) throwFileError(QStringLiteral("ファイルを作成"), path, errno);
+    // Holds the lock from the close until the rename has taken the temporary name away.
+    const FileDescriptor lock(::dup(file.get()));
     try {
         ::fchmod(file.get(), modeOfSave(target));
         writeAll(file.get(), data, path);
@@ -204,7 +240,7 @@ void removeLeftoverTemporaries(const QString& path) {
     const QDir folder = target.absoluteDir();
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
-        if (isTemporaryOf(entry, target.fileName())) remove(folder.filePath(entry));
+        if (isTemporaryOf(entry, target.fileName())) removeIfAbandoned(folder.filePath(entry));
     }
 }
 

@@ -47,7 +47,8 @@ bool remove(const QString& path);
 void replaceAtomically(const QString& path, const QByteArray& data);
 
 // Removes the temporary files that replaceAtomically left for `path` when the program was
-// killed in the middle of it.
+// killed in the middle of it. A save that another copy of the program is making keeps its
+// temporary file.
 void removeLeftoverTemporaries(const QString& path);
 
 } // namespace tk::files

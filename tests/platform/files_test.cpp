@@ -2,11 +2,15 @@
 // that a kill cut short, and reading no more of a file than is wanted.
 #include "platform/files.h"
 
+#include "platform/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -118,6 +122,32 @@ TEST(ReplaceAtomically, LeftoversOfOurOwnTemporaryNamesAloneAreRemoved) {
     QStringList expected = others;
     expected.sort();
     EXPECT_EQ(entriesOf(dir.path()), expected);
+}
+
+// Another copy of the program, started while this one saves, removes what killed saves
+// left, and never the temporary file of the save being made.
+TEST(ReplaceAtomically, ASaveInProgressIsNoLeftoverToAnotherCopyOfTheProgram) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("save.dat"));
+    std::atomic<bool> saving = true;
+    QStringList failures;
+    std::thread saver([&] {
+        for (int round = 0; round < 300; ++round) {
+            try {
+                tk::files::replaceAtomically(path, QByteArray(17956, char('a' + round % 26)));
+            } catch (const tk::Error& error) {
+                failures << error.message();
+            }
+        }
+        saving = false;
+    });
+    while (saving)
+        tk::files::removeLeftoverTemporaries(path);
+    saver.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " saves failed; the first: "
+                                    << failures.value(0).toStdString();
+    EXPECT_EQ(entriesOf(dir.path()).join(' ').toStdString(), "save.dat");
+    EXPECT_TRUE(contentOf(path) == QByteArray(17956, char('a' + 299 % 26)));
 }
 
 TEST(ReadAtMost, ReadsNoFurtherThanTheLimit) {
