@@ -230,6 +230,9 @@ protected:
     }
 
     std::string randomEvent() {
+        // A learner in a test mostly answers; at the plain share of answers, a close box or
+        // Exit would end nearly every test long before its tenth sentence.
+        if (state().testing && chance(35)) return answer();
         const int roll = pick(100);
         if (roll < 45) return click();
         if (roll < 70) return key();
