@@ -95,7 +95,8 @@ mode_t modeOfSave(const QByteArray& target) {
 // Whether `fd` is still the file named `path`: another copy of the program may have removed
 // the name, or a save renamed it.
 bool stillNamed(int fd, const QByteArray& path) {
-    struct stat opened {}, named {};
+    struct stat opened {};
+    struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

@@ -144,8 +144,8 @@ TEST(ReplaceAtomically, ASaveInProgressIsNoLeftoverToAnotherCopyOfTheProgram) {
     while (saving)
         tk::files::removeLeftoverTemporaries(path);
     saver.join();
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " saves failed; the first: "
-                                    << failures.value(0).toStdString();
+    EXPECT_TRUE(failures.isEmpty())
+        << failures.size() << " saves failed; the first: " << failures.value(0).toStdString();
     EXPECT_EQ(entriesOf(dir.path()).join(' ').toStdString(), "save.dat");
     EXPECT_TRUE(contentOf(path) == QByteArray(17956, char('a' + 299 % 26)));
 }
