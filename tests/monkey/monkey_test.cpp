@@ -193,11 +193,13 @@ protected:
         const int pos = st.sentence.pos;
         std::string text = pos >= 1 && pos <= 10 ? fixtureEnglish(st.sentence.order[pos]) : "";
         if (chance(30)) text = text.empty() ? "Wrong." : text.substr(1);
-        QWindow* target = keyboardWindow();
+        // Each key goes where the keyboard is at its moment: a key may close the window that
+        // had it (the answer box's context menu goes away when it closes).
+        const std::string where = nameOf(keyboardWindow());
         for (const char letter : text)
-            QTest::keyClick(target, letter);
-        QTest::keyClick(target, Qt::Key_Return);
-        return "answer \"" + text + "\" and Enter to " + nameOf(target);
+            QTest::keyClick(keyboardWindow(), letter);
+        QTest::keyClick(keyboardWindow(), Qt::Key_Return);
+        return "answer \"" + text + "\" and Enter, first to " + where;
     }
 
     std::string tick() {
