@@ -58,4 +58,15 @@ std::vector<SourceLine> linesOf(Role role) {
     return lines;
 }
 
+std::vector<Sentence> sentences() {
+    std::vector<Sentence> all;
+    for (const SourceLine& english : linesOf(Role::English)) {
+        const QStringList& lines = english.file->lines;
+        all.push_back({english,
+                       lines.value(english.index - 1),
+                       {lines.value(english.index + 1), lines.value(english.index + 2)}});
+    }
+    return all;
+}
+
 } // namespace course_check

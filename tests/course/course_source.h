@@ -42,6 +42,16 @@ struct SourceLine {
 // Every line of the course that plays `role`, in file and line order.
 std::vector<SourceLine> linesOf(Role role);
 
+// One sentence of the course with the lines the learner sees together.
+struct Sentence {
+    SourceLine english;
+    QString translation;
+    QStringList points; // the two point lines
+};
+
+// Every sentence of the course, in course order.
+std::vector<Sentence> sentences();
+
 inline std::string str(const QString& text) {
     return text.toStdString();
 }

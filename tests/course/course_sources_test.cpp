@@ -1,5 +1,6 @@
 // Checks of the sample course's sources, so that content authors learn of every line that
 // the program would show wrongly, cut, or fail to load. Each fault names its file and line.
+#include "app/rules.h"
 #include "course_source.h"
 #include "platform/codec.h"
 #include "tools/course.h"
@@ -246,31 +247,59 @@ QString titleText(const QString& line) {
     return line.mid(10).trimmed();
 }
 
+// The pixel height the program draws a font at on a screen of `pixelsPerInch` when it asks
+// for `pixels`: the pixel-size rule goes through a whole point size, so 15 px becomes 16 px
+// at 144 dpi (7.5 pt rounds to 8 pt).
+int drawnPixels(int pixels, int pixelsPerInch) {
+    tk::Font font;
+    font.pixelsPerInch = pixelsPerInch;
+    lumina::SetPixelFontSize(font, pixels);
+    return -font.height;
+}
+
+TEST(CourseWidths, PixelSizeRuleGivesTheSizesMeasured) {
+    const struct {
+        int pixels, pixelsPerInch, drawn;
+    } cases[] = {
+        {15, 96, 15},  {15, 120, 15}, {15, 144, 16}, {15, 192, 16}, {22, 96, 21},
+        {22, 120, 22}, {22, 144, 22}, {24, 120, 23}, {16, 120, 17}, {24, 192, 24},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drawnPixels(c.pixels, c.pixelsPerInch), c.drawn)
+            << c.pixels << " px at " << c.pixelsPerInch << " dpi";
+}
+
+// Each line is measured at every screen resolution the window keeps its 800 x 600 pixels at
+// (whole-number scaling draws 192 dpi at 96 dpi doubled, but a desktop may also give the
+// program 192 dpi itself), with the font size the program asks for at that resolution.
 TEST(CourseWidths, EveryLineFitsWhereTheProgramShowsIt) {
     const struct {
         const char* what;
         Role role;
-        int pixels;
+        int pixels; // as the program asks for it
         int limit;
         QString (*shown)(const QString&);
     } places[] = {
         {"English sentence", Role::English, 24, 800, whole},
-        // The answer box is 537 px wide and types in 22 px bold, which the pixel-size rule
-        // draws at 21 px (22 px is 16.5 pt, rounded to 16 pt). Its frame and text margins
+        // The answer box is 537 px wide and types in 22 px bold. Its frame and text margins
         // and room for the caret at the end leave 526 px for the sentence.
-        {"English sentence in the answer box", Role::English, 21, 526, whole},
+        {"English sentence in the answer box", Role::English, 22, 526, whole},
         {"translation", Role::Translation, 16, 800, whole},
         {"point line", Role::Point, 15, 353, whole}, // the point frame, x 232 to 585
         {"title", Role::Title, 15, 493, titleText},  // x 195 to 688
     };
-    for (const auto& place : places) {
-        const QFontMetrics metrics(boldUiFont(place.pixels));
-        for (const SourceLine& line : linesOf(place.role)) {
-            const QString shown = place.shown(line.text);
-            const int width = metrics.horizontalAdvance(shown);
-            EXPECT_LE(width, place.limit)
-                << line.where() << ": " << place.what << " is " << width << " px wide at "
-                << place.pixels << " px bold, more than " << place.limit << ": " << str(shown);
+    for (const int pixelsPerInch : {96, 120, 144, 192}) {
+        for (const auto& place : places) {
+            const int pixels = drawnPixels(place.pixels, pixelsPerInch);
+            const QFontMetrics metrics(boldUiFont(pixels));
+            for (const SourceLine& line : linesOf(place.role)) {
+                const QString shown = place.shown(line.text);
+                const int width = metrics.horizontalAdvance(shown);
+                EXPECT_LE(width, place.limit)
+                    << line.where() << ": " << place.what << " is " << width << " px wide at "
+                    << pixelsPerInch << " dpi (" << pixels << " px bold), more than " << place.limit
+                    << ": " << str(shown);
+            }
         }
     }
 }

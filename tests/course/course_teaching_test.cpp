@@ -1,0 +1,231 @@
+// Checks that every sentence can be typed exactly from its voice and its translation, as far
+// as a program can tell: numbers the learner must write in words, spellings the voice cannot
+// decide, commas the voice barely shows, and the look of the point lines that teach them.
+#include "course_source.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace course_check {
+namespace {
+
+// Every number in a sentence is written in words, so a digit in its translation would show
+// the learner a number to type as a digit; the translation writes it in kanji or words.
+bool hasDigit(const QString& text) {
+    for (const QChar c : text) {
+        if ((c >= u'0' && c <= u'9') || (c >= u'\uff10' && c <= u'\uff19')) return true;
+    }
+    return false;
+}
+
+TEST(CourseTeaching, TranslationsShowNumbersWithoutDigits) {
+    for (const Sentence& sentence : sentences()) {
+        EXPECT_FALSE(hasDigit(sentence.translation))
+            << sentence.english.where() << ": a digit in the translation of \""
+            << str(sentence.english.text) << "\": " << str(sentence.translation);
+    }
+}
+
+// Words a learner cannot type right from the voice alone: spellings with variants (okay/OK,
+// email/e-mail, seat belt/seatbelt), a name spelled several ways, and homophones a beginner
+// types instead (two/to/too, buy/by/bye, whose/who's). Each may stand in a sentence only
+// when one of its point lines names it, so that the learner is taught which one is meant.
+// Each comes with the pattern that finds it as a whole word or phrase, whatever its case.
+struct TrapWord {
+    QString word;
+    QRegularExpression pattern;
+};
+
+const std::vector<TrapWord>& trapWords() {
+    static const std::vector<TrapWord> words = [] {
+        const QStringList list = {
+            // spellings the voice cannot decide
+            QStringLiteral("okay"), QStringLiteral("ok"), QStringLiteral("all right"),
+            QStringLiteral("alright"), QStringLiteral("email"), QStringLiteral("e-mail"),
+            QStringLiteral("tv"), QStringLiteral("t-shirt"), QStringLiteral("seat belt"),
+            QStringLiteral("seatbelt"), QStringLiteral("lunch box"), QStringLiteral("lunchbox"),
+            QStringLiteral("guidebook"), QStringLiteral("bookstore"), QStringLiteral("someday"),
+            QStringLiteral("mount"), QStringLiteral("mt"), QStringLiteral("cafe"),
+            QStringLiteral("mom"), QStringLiteral("mum"), QStringLiteral("city hall"),
+            QStringLiteral("thai"), QStringLiteral("aisle"), QStringLiteral("barbecue"),
+            QStringLiteral("mary"),
+            // homophones
+            QStringLiteral("two"), QStringLiteral("too"), QStringLiteral("four"),
+            QStringLiteral("eight"), QStringLiteral("ate"), QStringLiteral("buy"),
+            QStringLiteral("by"), QStringLiteral("bye"), QStringLiteral("whose"),
+            QStringLiteral("who's"), QStringLiteral("won"), QStringLiteral("heal"),
+            QStringLiteral("heel"), QStringLiteral("wrap"), QStringLiteral("rap")};
+        std::vector<TrapWord> made;
+        for (const QString& word : list) {
+            made.push_back({word, QRegularExpression(QStringLiteral("(?<![A-Za-z'-])") +
+                                                         QRegularExpression::escape(word) +
+                                                         QStringLiteral("(?![A-Za-z'-])"),
+                                                     QRegularExpression::CaseInsensitiveOption)});
+        }
+        return made;
+    }();
+    return words;
+}
+
+// The trap words of `english` that none of its `points` names.
+QStringList unnamedTrapWords(const QString& english, const QStringList& points) {
+    QStringList unnamed;
+    for (const TrapWord& trap : trapWords()) {
+        if (!trap.pattern.match(english).hasMatch()) continue;
+        const bool named = std::any_of(points.begin(), points.end(), [&](const QString& point) {
+            return trap.pattern.match(point).hasMatch();
+        });
+        if (!named) unnamed.append(trap.word);
+    }
+    return unnamed;
+}
+
+TEST(CourseTeaching, TrapWordRuleFindsEachUnnamedWord) {
+    const struct {
+        const char16_t* english;
+        const char16_t* point;
+        const char16_t* unnamed;
+    } cases[] = {
+        {u"I have two pencils.", u"two は to や too と同じ発音です。", u""},
+        {u"I have two pencils.", u"have は「持っている」。", u"two"},
+        {u"I went to school too.", u"to school には the をつけません。", u"too"},
+        {u"We have twenty desks.", u"desk の複数形です。", u""}, // "two" only as a word
+        {u"Who's that boy?", u"whose は「だれの」。", u"who's"},
+        {u"Put on your seat belt.", u"put on で「身につける」。", u"seat belt"},
+        {u"Is that okay?", u"文末を上げて読みます。", u"okay"},
+        {u"I climbed Mount Fuji.", u"climb の b は読みません。", u"mount"},
+        {u"Let's buy it.", u"buying は buy の -ing 形。", u""},
+        {u"Let's buy it.", u"buying は「買うこと」。", u"buy"}, // another word is no name
+    };
+    for (const auto& c : cases) {
+        const QString english = QString::fromUtf16(c.english);
+        const QStringList unnamed = unnamedTrapWords(english, {QString::fromUtf16(c.point)});
+        EXPECT_EQ(str(unnamed.join(u' ')), str(QString::fromUtf16(c.unnamed))) << str(english);
+    }
+}
+
+TEST(CourseTeaching, TrapWordsStandOnlyWhereAPointNamesThem) {
+    for (const Sentence& sentence : sentences()) {
+        const QStringList unnamed = unnamedTrapWords(sentence.english.text, sentence.points);
+        EXPECT_TRUE(unnamed.isEmpty())
+            << sentence.english.where() << ": \"" << str(unnamed.join(u", "))
+            << "\" without a point that names it: " << str(sentence.english.text);
+    }
+}
+
+// The voice barely shows a comma, so the course keeps few and teaches each kind before the
+// learner must type it. A comma's kind is the word that joins there (", but", ", so"), or
+// else the word that opens the leading part it closes ("If ..., ", "When ..., ").
+constexpr int kCommaBudget = 20;
+
+QStringList commaKinds(const QString& english) {
+    static const QStringList joiners = {QStringLiteral("and"), QStringLiteral("but"),
+                                        QStringLiteral("so"), QStringLiteral("or")};
+    QStringList kinds;
+    const QString first = english.section(u' ', 0, 0).remove(u',').toLower();
+    for (qsizetype at = english.indexOf(u','); at >= 0; at = english.indexOf(u',', at + 1)) {
+        const QString next = english.mid(at + 1).trimmed().section(u' ', 0, 0).toLower();
+        kinds.append(joiners.contains(next) ? next : first);
+    }
+    return kinds;
+}
+
+bool teachesCommas(const QStringList& points) {
+    return std::any_of(points.begin(), points.end(), [](const QString& point) {
+        return point.contains(QStringLiteral("コンマ"));
+    });
+}
+
+// What is wrong with the commas of `course`: one text per kind used before a point line
+// has taught it (with the comma) and one if the course holds more than the budget.
+std::vector<std::string> commaFaults(const std::vector<Sentence>& course) {
+    std::vector<std::string> faults;
+    std::map<QString, bool> taught;
+    int commas = 0;
+    for (const Sentence& sentence : course) {
+        for (const QString& kind : commaKinds(sentence.english.text)) {
+            ++commas;
+            if (taught.contains(kind)) continue;
+            taught[kind] = teachesCommas(sentence.points);
+            if (!taught[kind])
+                faults.push_back(
+                    sentence.english.where() + ": the comma of \"" + str(kind) +
+                    "\" comes before a point teaches it: " + str(sentence.english.text));
+        }
+    }
+    if (commas > kCommaBudget)
+        faults.push_back(std::to_string(commas) + " commas in the course, more than " +
+                         std::to_string(kCommaBudget));
+    return faults;
+}
+
+Sentence fixture(const char16_t* english, const char16_t* point) {
+    static const SourceFile file{0, QStringLiteral("fixture.txt"), {}, {}};
+    return {{&file, 0, QString::fromUtf16(english)}, {}, {QString::fromUtf16(point), {}}};
+}
+
+TEST(CourseTeaching, CommaRuleFindsUntaughtKindsAndAnOverBudget) {
+    EXPECT_EQ(commaKinds(QStringLiteral("Emi likes dogs, but I like cats.")),
+              QStringList{QStringLiteral("but")});
+    EXPECT_EQ(commaKinds(QStringLiteral("If it rains, we stay home.")),
+              QStringList{QStringLiteral("if")});
+    EXPECT_EQ(commaKinds(QStringLiteral("When I had time, I read, so I slept.")),
+              (QStringList{QStringLiteral("when"), QStringLiteral("so")}));
+
+    const Sentence taughtBut = fixture(u"I like it, but he doesn't.", u"but の前にコンマ。");
+    const Sentence laterBut = fixture(u"It's small, but it's nice.", u"small は「小さい」。");
+    const Sentence untaughtIf = fixture(u"If it rains, we stay.", u"if の中は現在形。");
+    const Sentence noComma = fixture(u"I like it.", u"like は「好き」。");
+    EXPECT_TRUE(commaFaults({taughtBut, laterBut, noComma}).empty());
+    EXPECT_EQ(commaFaults({laterBut, taughtBut}).size(), 1u);   // taught too late
+    EXPECT_EQ(commaFaults({taughtBut, untaughtIf}).size(), 1u); // another kind untaught
+    const std::vector<Sentence> overBudget(kCommaBudget + 1, taughtBut);
+    EXPECT_EQ(commaFaults(overBudget).size(), 1u);
+    EXPECT_TRUE(commaFaults(std::vector<Sentence>(kCommaBudget, taughtBut)).empty());
+}
+
+TEST(CourseTeaching, CommasAreFewAndTaughtBeforeUse) {
+    for (const std::string& fault : commaFaults(sentences()))
+        ADD_FAILURE() << fault;
+}
+
+// What is wrong with a point line's look: brackets are full-width like its Japanese, and it
+// ends in one mark ("～? の形。", not "～?。").
+std::vector<std::string> pointStyleFaults(const QString& point) {
+    std::vector<std::string> faults;
+    if (point.contains(u'(') || point.contains(u')')) faults.push_back("half-width brackets");
+    const QString marks = QStringLiteral("。.?!？！");
+    const qsizetype n = point.size();
+    if (n == 0 || !marks.contains(point[n - 1]))
+        faults.push_back("no end mark");
+    else if (n >= 2 && marks.contains(point[n - 2]))
+        faults.push_back("two end marks");
+    return faults;
+}
+
+TEST(CourseTeaching, PointStyleRuleFindsEachKindOfFault) {
+    const struct {
+        const char16_t* point;
+        size_t faults;
+    } cases[] = {
+        {u"speak は「（言語を）話す」。", 0},    {u"答えは Yes, I am. / No, I'm not.", 0},
+        {u"speak は「(言語を)話す」。", 1},      {u"「あなたは～ですか」は Are you ～?。", 1},
+        {u"疑問文は Does ～ have to ...?", 1},   {u"get up は「起きる」", 1},
+        {u"cook は「(火を使って)料理する」", 2},
+    };
+    for (const auto& c : cases) {
+        const QString point = QString::fromUtf16(c.point);
+        EXPECT_EQ(pointStyleFaults(point).size(), c.faults) << str(point);
+    }
+}
+
+TEST(CourseTeaching, PointLinesUseFullWidthBracketsAndOneEndMark) {
+    for (const SourceLine& line : linesOf(Role::Point)) {
+        for (const std::string& fault : pointStyleFaults(line.text))
+            ADD_FAILURE() << line.where() << ": " << fault << ": " << str(line.text);
+    }
+}
+
+} // namespace
+} // namespace course_check
