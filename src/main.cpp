@@ -1,4 +1,5 @@
-// Program entry: creates the windows and runs the message loop until the main window closes.
+// Program entry: creates the windows and runs the message loop until the main window closes;
+// a start on a folder where the program already runs brings that copy to the front instead.
 #include "app/desktop.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(QDir::currentPath());
+    if (trainer.handedOver()) return 0;
     if (!trainer.showMainWindow()) return 1;
     return application.exec();
 }

@@ -4,6 +4,7 @@
 #include "platform/font.h"
 #include "platform/sound_loader.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QScreen>
@@ -25,11 +26,16 @@ void useWholeNumberScaling() {
 
 DesktopProgram::DesktopProgram(const QString& baseDir)
     : sound_(std::make_unique<tk::LoadedSoundPlayer>(QCoreApplication::applicationDirPath() +
-                                                     QStringLiteral("/" LUMINA_SOUND_LIBRARY))) {
+                                                     QStringLiteral("/" LUMINA_SOUND_LIBRARY))),
+      claim_(baseDir) {
     tk::installFontSubstitutes();
     if (qtTexts_.load(QStringLiteral("qtbase_ja"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts_);
+    if (claim_.outcome() == tk::DataFolderClaim::Outcome::Unreachable)
+        errors_.report(
+            QStringLiteral("このフォルダーのルミナはすでに起動しています。\n%1").arg(baseDir));
+    if (claim_.outcome() != tk::DataFolderClaim::Outcome::Ours) return;
     Services services;
     services.baseDir = baseDir;
     services.sound = sound_.get();
@@ -38,14 +44,27 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
     services.fontChooser = &fontChooser_;
     services.pixelsPerInch = screenPixelsPerInch();
     program_ = std::make_unique<Program>(services);
+    claim_.onAskedToFront([this] { bringToFront(); });
 }
 
 DesktopProgram::~DesktopProgram() = default;
 
 bool DesktopProgram::showMainWindow() {
-    if (!program_->mainWindow->started()) return false;
+    if (!program_ || !program_->mainWindow->started()) return false;
     program_->mainWindow->show();
     return true;
+}
+
+void DesktopProgram::bringToFront() {
+    MainWindow& window = *program_->mainWindow;
+    if (!window.isVisible()) return;
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    // Activating the main window hands the keyboard on to the window the learner was in.
+    window.giveFocus();
+    if (QWidget* question = QApplication::activeModalWidget()) {
+        question->raise();
+        question->activateWindow();
+    }
 }
 
 } // namespace lumina

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/fontdialog.h"
+#include "platform/single_copy.h"
 #include "platform/sound.h"
 
 #include <QTranslator>
@@ -21,21 +22,29 @@ void useWholeNumberScaling();
 
 class DesktopProgram {
 public:
-    // Needs a QApplication. Creates the five windows; the main window is not shown yet.
+    // Needs a QApplication. Claims the data folder and creates the five windows; the main
+    // window is not shown yet. When another copy runs on the folder, creates nothing: that
+    // copy is brought to the front, or the learner is told it could not be reached.
     explicit DesktopProgram(const QString& baseDir);
     ~DesktopProgram();
+    // Another copy runs on the folder and came to the front in this one's place.
+    bool handedOver() const { return claim_.outcome() == tk::DataFolderClaim::Outcome::HandedOver; }
     // Shows the main window in the middle of the screen; false, and nothing shown, when
-    // its start-up failed (the learner has been told why).
+    // this copy does not run or its start-up failed (the learner has been told why).
     bool showMainWindow();
     Program& program() { return *program_; }
 
 private:
+    // What a later start on the same folder asks for: this copy's windows, in front.
+    void bringToFront();
+
     // Qt's own dialogs (the font dialog, the buttons of the error box) in Japanese.
     QTranslator qtTexts_;
     std::unique_ptr<tk::SoundPlayer> sound_;
     tk::SystemClock clock_;
     tk::MessageBoxReporter errors_;
     tk::SystemFontChooser fontChooser_;
+    tk::DataFolderClaim claim_;
     std::unique_ptr<Program> program_;
 };
 

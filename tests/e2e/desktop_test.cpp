@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +24,19 @@ protected:
             testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
     }
 
+    // Starts the built trainer in the data folder.
+    void start(QProcess& trainer) const {
+        trainer.setProcessEnvironment(environment());
+        trainer.setWorkingDirectory(data.path());
+        trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
+        ASSERT_TRUE(trainer.waitForStarted());
+    }
+    // The trainer's main windows on the screen.
+    int mainWindows() const {
+        const QString found = xdotool({"search", "--onlyvisible", "--name", "ビギナー編"});
+        return found.isEmpty() ? 0 : int(found.split('\n').size());
+    }
+
     QTemporaryDir data;
 };
 
@@ -30,10 +44,7 @@ protected:
 
 TEST_F(Desktop, KeysAndClicksReachTheTrainerAndItsStateIsSavedOnExit) {
     QProcess trainer;
-    trainer.setProcessEnvironment(environment());
-    trainer.setWorkingDirectory(data.path());
-    trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
-    ASSERT_TRUE(trainer.waitForStarted());
+    start(trainer);
 
     const QString window = waitForWindow("ルミナ");
     ASSERT_FALSE(window.isEmpty());
@@ -59,4 +70,37 @@ TEST_F(Desktop, KeysAndClicksReachTheTrainerAndItsStateIsSavedOnExit) {
     QFile font(data.filePath("savedata/fs.dat"));
     ASSERT_TRUE(font.open(QIODevice::ReadOnly));
     EXPECT_TRUE(font.readAll().startsWith("TPF0"));
+}
+
+// A second start on the same folder (a double-click on the menu entry) shows no window of
+// its own: it hands over to the running copy and ends. One that cannot reach the running
+// copy says so; one started after the running copy was killed runs.
+TEST_F(Desktop, ASecondStartOnTheSameFolderHandsOverToTheRunningCopy) {
+    QProcess first;
+    start(first);
+    ASSERT_FALSE(waitForWindow("ビギナー編").isEmpty());
+
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(mainWindows(), 1);
+
+    // A running copy that cannot answer (stopped) is reported, not waited for for ever.
+    ::kill(pid_t(first.processId()), SIGSTOP);
+    QProcess third;
+    start(third);
+    EXPECT_FALSE(waitForWindow("エラー").isEmpty()) << "the learner is told the folder is in use";
+    third.kill();
+    third.waitForFinished();
+    ::kill(pid_t(first.processId()), SIGCONT);
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    QProcess after;
+    start(after);
+    EXPECT_FALSE(waitForWindow("ビギナー編").isEmpty()) << "a killed copy's lock ended with it";
+    after.kill();
+    after.waitForFinished();
 }
