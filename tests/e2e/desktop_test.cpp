@@ -31,10 +31,16 @@ protected:
         trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
         ASSERT_TRUE(trainer.waitForStarted());
     }
-    // The trainer's main windows on the screen.
-    int mainWindows() const {
-        const QString found = xdotool({"search", "--onlyvisible", "--name", "ビギナー編"});
-        return found.isEmpty() ? 0 : int(found.split('\n').size());
+    // The visible windows whose title holds `title`, once there are `count` of them (at
+    // most 20 s); windows of a killed copy may still be going away meanwhile.
+    int windowsOnceThereAre(int count, const QString& title = "ビギナー編") const {
+        int found = 0;
+        for (int tries = 0; tries < 100 && found != count; ++tries) {
+            if (tries > 0) QThread::msleep(200);
+            const QString ids = xdotool({"search", "--onlyvisible", "--name", title});
+            found = ids.isEmpty() ? 0 : int(ids.split('\n').size());
+        }
+        return found;
     }
 
     QTemporaryDir data;
@@ -78,29 +84,30 @@ TEST_F(Desktop, KeysAndClicksReachTheTrainerAndItsStateIsSavedOnExit) {
 TEST_F(Desktop, ASecondStartOnTheSameFolderHandsOverToTheRunningCopy) {
     QProcess first;
     start(first);
-    ASSERT_FALSE(waitForWindow("ビギナー編").isEmpty());
+    ASSERT_EQ(windowsOnceThereAre(1), 1);
 
     QProcess second;
     start(second);
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(mainWindows(), 1);
+    EXPECT_EQ(windowsOnceThereAre(1), 1);
 
     // A running copy that cannot answer (stopped) is reported, not waited for for ever.
     ::kill(pid_t(first.processId()), SIGSTOP);
     QProcess third;
     start(third);
-    EXPECT_FALSE(waitForWindow("エラー").isEmpty()) << "the learner is told the folder is in use";
+    EXPECT_EQ(windowsOnceThereAre(1, "エラー"), 1) << "the learner is told the folder is in use";
     third.kill();
     third.waitForFinished();
     ::kill(pid_t(first.processId()), SIGCONT);
 
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_EQ(windowsOnceThereAre(0), 0);
     QProcess after;
     start(after);
-    EXPECT_FALSE(waitForWindow("ビギナー編").isEmpty()) << "a killed copy's lock ended with it";
+    EXPECT_EQ(windowsOnceThereAre(1), 1) << "a killed copy's lock ended with it";
     after.kill();
     after.waitForFinished();
 }
