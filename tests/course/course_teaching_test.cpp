@@ -227,5 +227,53 @@ TEST(CourseTeaching, PointLinesUseFullWidthBracketsAndOneEndMark) {
     }
 }
 
+// A point line that glosses an expression ("after school で「放課後」。") teaches it once: a
+// later line glossing the same expression the same way tells the learner nothing new. The
+// key is the expression without its ～ and the gloss without a closing に or で, so that
+// "by は「～のそばに」" and "by ～ で「～のそばに」" are one.
+QString glossKey(const QString& point) {
+    static const QRegularExpression gloss(
+        QStringLiteral("^([A-Za-z' ～+.?-]+?) ?(?:で|は|も)?「([^」]+)」"));
+    const QRegularExpressionMatch match = gloss.match(point);
+    if (!match.hasMatch()) return {};
+    QString expression = match.captured(1).toLower();
+    expression.replace(u'～', u' ');
+    QString meaning = match.captured(2);
+    if (meaning.endsWith(u'に') || meaning.endsWith(u'で')) meaning.chop(1);
+    return expression.simplified() + u'|' + meaning;
+}
+
+TEST(CourseTeaching, GlossRuleKnowsAnExpressionGlossedAgain) {
+    const struct {
+        const char16_t* first;
+        const char16_t* later;
+        bool same;
+    } cases[] = {
+        {u"after school で「放課後」。", u"after school で「放課後に」。", true},
+        {u"by は「～のそばに」。", u"by ～ で「～のそばに」。", true},
+        {u"this morning「今朝」に前置詞は不要。", u"This morning で「今朝」。", true},
+        {u"for me で「私のために」。", u"for me で「私にとって」。", false},
+        {u"hard は「激しく」という意味の副詞。", u"hard は「一生懸命に」という副詞です。", false},
+    };
+    for (const auto& c : cases) {
+        const QString first = glossKey(QString::fromUtf16(c.first));
+        EXPECT_FALSE(first.isEmpty()) << str(QString::fromUtf16(c.first));
+        EXPECT_EQ(first == glossKey(QString::fromUtf16(c.later)), c.same)
+            << str(QString::fromUtf16(c.later));
+    }
+    EXPECT_TRUE(glossKey(QStringLiteral("疑問文は Did を文頭に置きます。")).isEmpty());
+}
+
+TEST(CourseTeaching, NoPointGlossesAnExpressionAgain) {
+    std::map<QString, std::string> glossed; // key -> where it was first taught
+    for (const SourceLine& line : linesOf(Role::Point)) {
+        const QString key = glossKey(line.text);
+        if (key.isEmpty()) continue;
+        const auto [first, isNew] = glossed.try_emplace(key, line.where());
+        EXPECT_TRUE(isNew) << line.where() << ": glosses again what " << first->second
+                           << " taught: " << str(line.text);
+    }
+}
+
 } // namespace
 } // namespace course_check
