@@ -273,7 +273,7 @@ void MainWindow::img_leftMouseUp(tk::Picture* sender, tk::MouseButton button) {
 
 void MainWindow::img_rightClick() {}
 
-void MainWindow::FormKeyDown(int key) {
+void MainWindow::FormKeyDown(int& key, tk::Shift shift) {
     tk::Picture* pressed = nullptr;
     switch (key) {
     case tk::vk::F1:
@@ -295,11 +295,42 @@ void MainWindow::FormKeyDown(int key) {
         if (st.mode == kMode_Study) pressed = img_repeat;
         break;
     default:
-        break;
+        commandKey(key, shift);
+        return;
     }
-    if (!pressed) return;
-    img_leftMouseDown(pressed, tk::MouseButton::Left);
-    img_leftMouseUp(pressed, tk::MouseButton::Left);
+    if (pressed) tk::clickByKey(pressed);
+}
+
+void MainWindow::commandKey(int& key, tk::Shift shift) {
+    enum class Held { Nothing, Ctrl, Alt };
+    struct Command {
+        int key;
+        Held held;
+        QWidget* control;
+    };
+    const Command commands[] = {
+        {'1', Held::Ctrl, Lbl_gakusyuu},
+        {'2', Held::Ctrl, Lbl_testgakusyuu},
+        {'3', Held::Ctrl, Lbl_test},
+        {'4', Held::Ctrl, Lbl_seiseki},
+        {tk::vk::Prior, Held::Nothing, btn_c_up},
+        {tk::vk::Next, Held::Nothing, btn_c_down},
+        {tk::vk::Prior, Held::Ctrl, btn_s_up},
+        {tk::vk::Next, Held::Ctrl, btn_s_down},
+        {'C', Held::Alt, img_check},
+        {'D', Held::Alt, img_delete},
+        {'S', Held::Alt, img_setting},
+        {'X', Held::Alt, img_exit},
+        {'Q', Held::Ctrl, img_exit},
+    };
+    if (shift.ctrl && shift.alt) return;
+    const Held held = shift.ctrl ? Held::Ctrl : shift.alt ? Held::Alt : Held::Nothing;
+    for (const Command& command : commands) {
+        if (command.key != key || command.held != held) continue;
+        key = 0;
+        tk::clickByKey(command.control);
+        return;
+    }
 }
 
 void MainWindow::GoNext() {

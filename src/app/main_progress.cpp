@@ -35,6 +35,9 @@ void MainWindow::btn_c_downClick() {
 }
 
 void MainWindow::enterChapter() {
+    // The review belongs to the chapter it was taken in: with another chapter on screen,
+    // the test view starts idle, as after choosing テスト.
+    st.reviewing = 0;
     showStepAndChapter();
     st.sentence.pos = 1;
     ShowCounter();

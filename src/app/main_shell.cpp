@@ -34,6 +34,7 @@ MainWindow::MainWindow(Program& program)
     setKeyPreview(true);
     createControls();
     connectEvents();
+    setKeyHints();
     // The other windows do not exist yet: what goes wrong here is told by reportStartUp.
     if (const std::optional<QString> failure = tk::failureOf([this] { FormCreate(); })) {
         if (started_)
@@ -201,12 +202,38 @@ void MainWindow::connectEvents() {
     img_delete->onClick = [this] { img_deleteClick(); };
     img_exit->onClick = [this] { img_exitClick(); };
     img_setting->onClick = [this] { img_settingClick(); };
-    onKeyDown = [this](int key) { FormKeyDown(key); };
+    onKeyDown = [this](int& key, tk::Shift shift) { FormKeyDown(key, shift); };
     Edit1->onKeyPress = [this](char& key) { Edit1KeyPress(key); };
+    // A character that the answer could not hold is refused with a beep.
+    Edit1->onRefused = [this] { app.services.sound->beep(); };
     Timer1->onTimer = [this] { Timer1Timer(); };
     Timer2->onTimer = [this] { Timer2Timer(); };
     onActivate = [this] { FormActivate(); };
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+}
+
+void MainWindow::setKeyHints() {
+    const std::pair<QWidget*, const char*> hints[] = {
+        {img_left, "前の文へ (F1)"},
+        {img_right, "次の文へ (F2)"},
+        {img_start, "スタート (F3)"},
+        {img_giveup, "ギブアップ (F4)"},
+        {img_repeat, "もう一度聞く (F5)"},
+        {Lbl_gakusyuu, "学習 (Ctrl+1)"},
+        {Lbl_testgakusyuu, "テスト学習 (Ctrl+2)"},
+        {Lbl_test, "テスト (Ctrl+3)"},
+        {Lbl_seiseki, "成績 (Ctrl+4)"},
+        {btn_s_up, "次のステップへ (Ctrl+Page Up)"},
+        {btn_s_down, "前のステップへ (Ctrl+Page Down)"},
+        {btn_c_up, "次の章へ (Page Up)"},
+        {btn_c_down, "前の章へ (Page Down)"},
+        {img_check, "チェックリストに追加 (Alt+C)"},
+        {img_delete, "チェックリストから削除 (Alt+D)"},
+        {img_setting, "設定 (Alt+S)"},
+        {img_exit, "終了 (Ctrl+Q / Alt+X)"},
+    };
+    for (const auto& [control, hint] : hints)
+        control->setToolTip(QString::fromUtf8(hint));
 }
 
 void MainWindow::FormCreate() {
@@ -424,6 +451,23 @@ void MainWindow::FormActivate() {
     if (active < 0 || active > 6 || !windows[active]) return;
     tk::Form* window = windows[active];
     if (window->isVisible()) window->giveFocus();
+}
+
+void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
+    const std::pair<int, tk::Form*> windows[] = {{2, app.messageDialog.get()},
+                                                 {4, app.settingsWindow.get()},
+                                                 {3, app.resultsWindow.get()},
+                                                 {6, app.splashWindow.get()}};
+    st.activeWindow = 0;
+    for (const auto& [value, window] : windows) {
+        if (window == closing || !window->isVisible()) continue;
+        st.activeWindow = value;
+        // Without a window manager nothing else would hand the keyboard on.
+        window->giveFocus();
+        return;
+    }
+    // The keyboard goes back to the control that had it, such as the answer box.
+    giveFocus();
 }
 
 void MainWindow::FormCloseQuery(bool& canClose) {

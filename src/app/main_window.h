@@ -100,6 +100,10 @@ public:
     void HighlightModeLabel(int m);
     void ShowCounter();
     void FormActivate();
+    // One of the windows over this one closes: the keyboard goes to another that stays
+    // open, the message dialog first, or else comes back here. `activeWindow` names that
+    // window, so that an activation of this window hands the keyboard on to it.
+    void secondaryWindowClosed(const tk::Form* closing);
     void FormCloseQuery(bool& canClose);
     void Timer2Timer();
 
@@ -142,7 +146,13 @@ public:
     void img_leftMouseDown(tk::Picture* sender, tk::MouseButton button);
     void img_leftMouseUp(tk::Picture* sender, tk::MouseButton button);
     void img_rightClick();
-    void FormKeyDown(int key);
+    void FormKeyDown(int& key, tk::Shift shift);
+    // The keys of the commands above the lesson: the mode labels (Ctrl+1 to Ctrl+4), the
+    // chapter and step arrows (Page Up/Down, with Ctrl the step), Check, Delete, Setting
+    // (Alt+C, Alt+D, Alt+S) and Exit (Ctrl+Q, Alt+X). Each acts as a click on its control,
+    // under the same rules, and is kept from the control that has the keyboard. The other
+    // windows pass them on here, so that they work wherever the keyboard is.
+    void commandKey(int& key, tk::Shift shift);
     void GoNext();
     void GoPrev();
     void StudyStart();
@@ -177,6 +187,8 @@ private:
     void createLabels();
     void createPictures();
     void connectEvents();
+    // Tooltips in Japanese that name each command's key.
+    void setKeyHints();
     // Shows the step and chapter on their labels.
     void showStepAndChapter();
     // The arrows' shared tail for a new step or chapter: labels, counter back to 1, title,

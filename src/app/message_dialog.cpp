@@ -51,7 +51,7 @@ MessageDialog::MessageDialog(Program& program)
     // YES and NO: white on the dark panel, framed only under the mouse. The face the frame
     // shows under the mouse and while pressed is a deeper blue than the panel's, so that
     // the white caption stays readable in every state.
-    auto answer = [&](const char* name, int left, const char* caption,
+    auto answer = [&](const char* name, int left, const char* caption, const char* hint,
                       std::function<void()> click) {
         auto* button = new tk::SpeedButton(this, name);
         button->setGeometry(left, 72, 59, 19);
@@ -61,15 +61,19 @@ MessageDialog::MessageDialog(Program& program)
         QPalette face = button->palette();
         face.setColor(QPalette::Button, artwork::dialogPanelColour().darker(130));
         button->setPalette(face);
+        button->setToolTip(QString::fromUtf8(hint));
         button->onClick = std::move(click);
         return button;
     };
-    SpeedButton1 = answer("SpeedButton1", 90, "YES", [this] { SpeedButton1Click(); });
-    SpeedButton2 = answer("SpeedButton2", 180, "NO", [this] { SpeedButton2Click(); });
+    SpeedButton1 = answer("SpeedButton1", 90, "YES", "はい (Y)", [this] { SpeedButton1Click(); });
+    SpeedButton2 =
+        answer("SpeedButton2", 180, "NO", "いいえ (N / Esc)", [this] { SpeedButton2Click(); });
     Timer1 = new tk::Timer(this, "Timer1", 2700, false, app.services.ticks);
     Timer1->onTimer = [this] { Timer1Timer(); };
     setKeyPreview(true);
-    onKeyDown = [this](int key) { FormKeyDown(key); };
+    onKeyDown = [this](int& key, tk::Shift shift) { FormKeyDown(key, shift); };
+    onKeyStroke = [this](int key, tk::Shift shift) { FormKeyStroke(key, shift); };
+    onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
 bool MessageDialog::questionOpen() const {
@@ -108,15 +112,16 @@ void MessageDialog::ShowDialog(unsigned n) {
     else
         app.services.sound->beep();
     Label1->setGeometry(0, message.top, 330, Label1->height());
+    // A key held down now was pressed for what was on screen before: it answers nothing.
+    forgetKeyPress();
     show();
     giveFocus();
 }
 
 void MessageDialog::dismiss() {
-    app.state.activeWindow = 0;
     hide();
-    app.mainWindow->giveFocus();
     Timer1->setEnabled(false);
+    app.mainWindow->secondaryWindowClosed(this);
 }
 
 void MessageDialog::Timer1Timer() {
@@ -124,12 +129,28 @@ void MessageDialog::Timer1Timer() {
     dismiss();
 }
 
-void MessageDialog::FormKeyDown(int key) {
-    if (!questionOpen()) return;
-    if (key == tk::vk::Return)
+void MessageDialog::FormKeyStroke(int key, tk::Shift shift) {
+    if (!isVisible() || !shift.plain()) return;
+    if (!questionOpen()) {
+        if (key == tk::vk::Escape) Timer1Timer();
+    } else if (key == 'Y') {
         SpeedButton1Click();
-    else if (key == tk::vk::Escape)
+    } else if (key == 'N' || key == tk::vk::Escape) {
         SpeedButton2Click();
+    }
+}
+
+void MessageDialog::FormKeyDown(int& key, tk::Shift shift) {
+    if (!questionOpen()) app.mainWindow->commandKey(key, shift);
+}
+
+void MessageDialog::FormCloseQuery(bool& canClose) {
+    canClose = true;
+    if (!isVisible()) return;
+    if (questionOpen())
+        SpeedButton2Click();
+    else
+        Timer1Timer();
 }
 
 // The answers act on the question on screen: a test started while the exit question was
@@ -141,8 +162,7 @@ void MessageDialog::SpeedButton1Click() {
         dismiss();
         return;
     }
-    app.state.activeWindow = 0;
-    close();
+    dismiss();
     app.mainWindow->close();
 }
 

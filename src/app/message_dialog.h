@@ -26,15 +26,22 @@ public:
     void Timer1Timer();
     void SpeedButton1Click();
     void SpeedButton2Click();
-    // Enter answers YES and Esc answers NO while a question is open; a notice ignores both.
-    void FormKeyDown(int key);
+    // A question takes only its answers: Y is YES, N or Esc is NO, each only as a key
+    // pressed and released while the question is on screen; Enter answers nothing. Esc
+    // dismisses a notice as if it had run out.
+    void FormKeyStroke(int key, tk::Shift shift);
+    // Over a notice, the main window's command keys still work.
+    void FormKeyDown(int& key, tk::Shift shift);
+    // Closed from outside (a close box, a window manager's key): a question is answered
+    // NO, a notice goes as if it had run out.
+    void FormCloseQuery(bool& canClose);
 
 private:
     // Whether a question (YES and NO shown) is open.
     bool questionOpen() const;
     // Whether the question after a test, which alone leads the test to its review, is open.
     bool scoreQuestionOpen() const;
-    // Closes the dialog and gives the keyboard back to the main window.
+    // Closes the dialog; the keyboard goes back to the window beneath.
     void dismiss();
 
     Program& app;

@@ -46,25 +46,34 @@ void ResultsWindow::createControls() {
         StringGrid1DrawCell(col, row, rect, canvas);
     };
 
-    auto button = [this](const char* name, const char* caption) {
+    // Tab walks the buttons from left to right, and Space works the one with the keyboard.
+    QWidget* previous = nullptr;
+    auto button = [&](const char* name, const char* caption, const char* hint) {
         auto* speedButton = new tk::SpeedButton(this, name);
         speedButton->setCaption(caption);
         speedButton->setTextFont(textFont());
+        speedButton->setToolTip(QString::fromUtf8(hint));
+        speedButton->setTakesFocus(true);
+        if (previous) setTabOrder(previous, speedButton);
+        previous = speedButton;
         return speedButton;
     };
-    SpeedButton1 = button("SpeedButton1", "STEP1");
-    SpeedButton2 = button("SpeedButton2", "STEP2");
-    SpeedButton3 = button("SpeedButton3", "STEP3");
-    SpeedButton4 = button("SpeedButton4", "STEP4");
-    SpeedButton5 = button("SpeedButton5", "STEP5");
-    SpeedButton6 = button("SpeedButton6", "DAY");
-    SpeedButton7 = button("SpeedButton7", "EXIT");
+    SpeedButton1 = button("SpeedButton1", "STEP1", "ステップ1 (1)");
+    SpeedButton2 = button("SpeedButton2", "STEP2", "ステップ2 (2)");
+    SpeedButton3 = button("SpeedButton3", "STEP3", "ステップ3 (3)");
+    SpeedButton4 = button("SpeedButton4", "STEP4", "ステップ4 (4)");
+    SpeedButton5 = button("SpeedButton5", "STEP5", "ステップ5 (5)");
+    SpeedButton6 = button("SpeedButton6", "DAY", "日付と得点の切り替え (D)");
+    SpeedButton7 = button("SpeedButton7", "EXIT", "閉じる (Esc)");
     for (tk::SpeedButton* step :
          {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
         step->onClick = [this, step] { SpeedButton1Click(step); };
     SpeedButton6->onClick = [this] { SpeedButton6Click(); };
     SpeedButton7->onClick = [this] { SpeedButton7Click(); };
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    setKeyPreview(true);
+    onKeyDown = [this](int& key, tk::Shift shift) { app.mainWindow->commandKey(key, shift); };
+    onKeyStroke = [this](int key, tk::Shift shift) { FormKeyStroke(key, shift); };
 }
 
 void ResultsWindow::FormCreate() {
@@ -165,8 +174,20 @@ void ResultsWindow::SpeedButton7Click() {
     close();
 }
 
+void ResultsWindow::FormKeyStroke(int key, tk::Shift shift) {
+    if (!shift.plain()) return;
+    tk::SpeedButton* const steps[] = {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
+                                      SpeedButton5};
+    if (key >= '1' && key <= '5')
+        tk::clickByKey(steps[key - '1']);
+    else if (key == 'D')
+        tk::clickByKey(SpeedButton6);
+    else if (key == tk::vk::Escape)
+        tk::clickByKey(SpeedButton7);
+}
+
 void ResultsWindow::FormCloseQuery(bool& canClose) {
-    st.activeWindow = 0;
+    app.mainWindow->secondaryWindowClosed(this);
     st.mode = st.modeBeforeResults;
     MainWindow& main = *app.mainWindow;
     const std::pair<int, tk::Label*> modeLabels[] = {

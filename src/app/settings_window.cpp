@@ -19,6 +19,9 @@ SettingsWindow::SettingsWindow(Program& program)
     createControls();
     onActivate = [this] { FormActivate(); };
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    setKeyPreview(true);
+    onKeyDown = [this](int& key, tk::Shift shift) { app.mainWindow->commandKey(key, shift); };
+    onKeyStroke = [this](int key, tk::Shift shift) { FormKeyStroke(key, shift); };
 }
 
 int SettingsWindow::scaled(int pixels) const {
@@ -53,11 +56,14 @@ void SettingsWindow::createControls() {
         check->setGeometry(bounds);
         return check;
     };
-    auto button = [&](QWidget* parent, const char* name, QRect bounds, const char* caption) {
+    auto button = [&](QWidget* parent, const char* name, QRect bounds, const char* caption,
+                      const char* hint) {
         auto* speed = new tk::SpeedButton(parent, name);
         speed->setTextFont(font);
         speed->setCaption(tk::sjis(caption));
         speed->setGeometry(bounds);
+        if (hint) speed->setToolTip(QString::fromUtf8(hint));
+        speed->setTakesFocus(true);
         return speed;
     };
 
@@ -74,13 +80,18 @@ void SettingsWindow::createControls() {
     CheckBox4 = box("CheckBox4", scaled(208, 214, 129, 25), "文順をランダムにする");
     Label3 = heading("Label3", scaled(35, 276, 50, 12), "■フォント");
     GroupBox3 = frame("GroupBox3", scaled(32, 293, 337, 89));
-    SpeedButton3 = button(GroupBox3, "SpeedButton3", scaled(50, 37, 87, 22), "標準フォント");
-    SpeedButton4 = button(GroupBox3, "SpeedButton4", scaled(190, 37, 87, 22), "フォント変更");
-    SpeedButton1 = button(this, "SpeedButton1", scaled(82, 410, 87, 22), "実行");
-    SpeedButton2 = button(this, "SpeedButton2", scaled(222, 410, 87, 22), "キャンセル");
+    SpeedButton3 =
+        button(GroupBox3, "SpeedButton3", scaled(50, 37, 87, 22), "標準フォント", nullptr);
+    SpeedButton4 =
+        button(GroupBox3, "SpeedButton4", scaled(190, 37, 87, 22), "フォント変更", nullptr);
+    SpeedButton1 = button(this, "SpeedButton1", scaled(82, 410, 87, 22), "実行", "実行 (Enter)");
+    SpeedButton2 =
+        button(this, "SpeedButton2", scaled(222, 410, 87, 22), "キャンセル", "キャンセル (Esc)");
 
-    tk::CheckBox* const tabOrder[] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4,
-                                      CheckBox5, CheckBox6, CheckBox7};
+    // Tab walks every control as the eye reads the window: row by row, left to right.
+    QWidget* const tabOrder[] = {CheckBox1,    CheckBox3,    CheckBox2,   CheckBox6,
+                                 CheckBox7,    CheckBox5,    CheckBox4,   SpeedButton3,
+                                 SpeedButton4, SpeedButton1, SpeedButton2};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     // The first box has the keyboard when the window first opens.
@@ -145,16 +156,8 @@ void SettingsWindow::applySettings() {
 }
 
 void SettingsWindow::closeWindow() {
-    app.state.activeWindow = 0;
     hide();
-    handBackKeyboard();
-}
-
-void SettingsWindow::handBackKeyboard() {
-    // Without a window manager nothing else would take the keyboard back, and the F-keys
-    // would not reach the main window until it is clicked. Activating the window gives
-    // the keyboard back to its control that had it, such as the answer box.
-    app.mainWindow->activateWindow();
+    app.mainWindow->secondaryWindowClosed(this);
 }
 
 void SettingsWindow::SpeedButton2Click() {
@@ -162,9 +165,16 @@ void SettingsWindow::SpeedButton2Click() {
 }
 
 void SettingsWindow::FormCloseQuery(bool& canClose) {
-    app.state.activeWindow = 0;
     canClose = true;
-    handBackKeyboard();
+    app.mainWindow->secondaryWindowClosed(this);
+}
+
+void SettingsWindow::FormKeyStroke(int key, tk::Shift shift) {
+    if (!shift.plain()) return;
+    if (key == tk::vk::Return)
+        tk::clickByKey(SpeedButton1);
+    else if (key == tk::vk::Escape)
+        tk::clickByKey(SpeedButton2);
 }
 
 void SettingsWindow::SpeedButton3Click() {

@@ -42,6 +42,8 @@ public:
     void FormCloseQuery(bool& canClose);
     void SpeedButton3Click();
     void SpeedButton4Click();
+    // Enter is 実行 and Esc キャンセル, each as a key pressed and released here.
+    void FormKeyStroke(int key, tk::Shift shift);
 
 private:
     void createControls();
@@ -51,7 +53,6 @@ private:
     void resetProgram();
     void applySettings();
     void closeWindow();
-    void handBackKeyboard();
 
     Program& app;
 };

@@ -2,6 +2,7 @@
 #include "app/splash_window.h"
 
 #include "app/artwork.h"
+#include "app/main_window.h"
 
 namespace lumina {
 
@@ -13,6 +14,13 @@ SplashWindow::SplashWindow(Program& program)
     Image1->setCanvas(artwork::stored(artwork::Stored::Splash));
     Timer1 = new tk::Timer(this, "Timer1", 4000, false, program.services.ticks);
     Timer1->onTimer = [this] { Timer1Timer(); };
+    onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    // Esc ends the splash at once; the main window's command keys work over it.
+    setKeyPreview(true);
+    onKeyDown = [this](int& key, tk::Shift shift) { app.mainWindow->commandKey(key, shift); };
+    onKeyStroke = [this](int key, tk::Shift shift) {
+        if (key == tk::vk::Escape && shift.plain()) close();
+    };
     guardEvent(this, [this] { FormCreate(); });
 }
 
@@ -21,11 +29,13 @@ void SplashWindow::FormCreate() {
 }
 
 void SplashWindow::Timer1Timer() {
-    // Shown once: the main window no longer hands the keyboard to it, and it does not tick
-    // on behind its closed window.
-    if (app.state.activeWindow == 6) app.state.activeWindow = 0;
-    Timer1->setEnabled(false);
     close();
+}
+
+void SplashWindow::FormCloseQuery(bool& canClose) {
+    if (isVisible()) app.mainWindow->secondaryWindowClosed(this);
+    Timer1->setEnabled(false);
+    canClose = true;
 }
 
 } // namespace lumina

@@ -18,6 +18,9 @@ public:
 
     void FormCreate();
     void Timer1Timer();
+    // However it closes (its timer, Esc, a close box), the splash is done with: the main
+    // window no longer hands the keyboard to it, and it does not tick on behind.
+    void FormCloseQuery(bool& canClose);
 
 private:
     Program& app;

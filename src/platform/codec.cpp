@@ -33,6 +33,12 @@ std::string toCp932(const QString& text, bool* ok) {
     return out;
 }
 
+bool heldByCp932(const QString& text) {
+    bool ok = false;
+    const std::string bytes = toCp932(text, &ok);
+    return ok && fromCp932(bytes) == text;
+}
+
 std::string sjis(std::string_view utf8) {
     return toCp932(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }

@@ -17,6 +17,10 @@ QString fromCp932(std::string_view bytes);
 // tells whether every character could be held.
 std::string toCp932(const QString& text, bool* ok = nullptr);
 
+// Whether CP932 holds `text` exactly: it turns into bytes and back into the same text, with
+// no character lost to '?' or changed into a look-alike.
+bool heldByCp932(const QString& text);
+
 // A UTF-8 literal of the program's own (a caption, a message) as CP932 bytes.
 std::string sjis(std::string_view utf8);
 

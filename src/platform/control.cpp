@@ -2,6 +2,7 @@
 
 #include "platform/form.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 
 namespace tk {
@@ -43,6 +44,18 @@ void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
         self->rect().contains(event->position().toPoint()) && onClick)
         guardEvent(self, [&] { onClick(); });
     if (onMouseUp) guardEvent(self, [&] { onMouseUp(button); });
+}
+
+void clickByKey(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->click();
+        return;
+    }
+    auto* events = dynamic_cast<MouseEvents*>(control);
+    if (!events) return;
+    if (events->onMouseDown) guardEvent(control, [&] { events->onMouseDown(MouseButton::Left); });
+    if (events->onClick) guardEvent(control, events->onClick);
+    if (events->onMouseUp) guardEvent(control, [&] { events->onMouseUp(MouseButton::Left); });
 }
 
 void applyFont(QWidget& widget, const Font& font, QPalette::ColorRole textRole) {

@@ -37,6 +37,11 @@ private:
     bool doubleClickHeld_ = false;
 };
 
+// Works a control as a left click would, for a key that stands for the click: a button is
+// clicked; a control with mouse events gets MouseDown, Click and MouseUp at once, each under
+// the error guard as a mouse's would be.
+void clickByKey(QWidget* control);
+
 // Shows `font` on a Qt widget that draws its own text: the face and size, and the colour in
 // the palette role the widget draws its text with.
 void applyFont(QWidget& widget, const Font& font, QPalette::ColorRole textRole);

@@ -3,13 +3,28 @@
 #include "platform/codec.h"
 
 #include <QKeyEvent>
+#include <QValidator>
 
 namespace tk {
+
+namespace {
+class Cp932Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return heldByCp932(input) ? Acceptable : Invalid;
+    }
+};
+} // namespace
 
 Edit::Edit(QWidget* parent, const char* name) : QLineEdit(parent) {
     setObjectName(QString::fromLatin1(name));
     // Input arrives as single-byte characters: no input method composes text here.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    setValidator(new Cp932Validator(this));
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (onRefused) guardEvent(this, onRefused);
+    });
 }
 
 std::string Edit::text() const {

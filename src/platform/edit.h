@@ -1,6 +1,8 @@
 // A one-line edit box whose text is CP932 bytes. Every typed character reaches
 // `onKeyPress` before the box acts on it; a handler that sets the character to 0
-// swallows it.
+// swallows it. A character that CP932 cannot hold never enters the box, typed, pasted or
+// dropped: the edit that would bring it in is refused whole and `onRefused` raised, so
+// that the text read back is always the text on screen.
 #pragma once
 
 #include "platform/control.h"
@@ -20,6 +22,7 @@ public:
     void setText(const std::string& cp932);
 
     std::function<void(char& key)> onKeyPress;
+    std::function<void()> onRefused;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -17,6 +17,8 @@ int virtualKey(int qtKey) {
     if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return vk::Return;
     if (qtKey == Qt::Key_Backspace) return vk::Back;
     if (qtKey == Qt::Key_Escape) return vk::Escape;
+    if (qtKey == Qt::Key_PageUp) return vk::Prior;
+    if (qtKey == Qt::Key_PageDown) return vk::Next;
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return qtKey;
     return 0;
@@ -60,17 +62,41 @@ void Form::giveFocus() {
     if (!focusWidget()) setFocus();
 }
 
+namespace {
+Shift shiftOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers();
+    return {.shift = held.testFlag(Qt::ShiftModifier),
+            .ctrl = held.testFlag(Qt::ControlModifier),
+            .alt = held.testFlag(Qt::AltModifier)};
+}
+} // namespace
+
 bool Form::eventFilter(QObject* watched, QEvent* event) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     // A disabled form takes no keys, as its controls take none.
-    if (keyPreview_ && onKeyDown && isEnabled() && watched == windowHandle() &&
-        event->type() == QEvent::KeyPress) {
-        const int key = virtualKey(static_cast<QKeyEvent*>(event)->key());
-        if (key != 0) guardEvent(this, [&] { onKeyDown(key); });
+    if (!keyEvent || watched != windowHandle() || !isEnabled())
+        return QWidget::eventFilter(watched, event);
+    auto* keyEventOf = static_cast<QKeyEvent*>(event);
+    const int key = virtualKey(keyEventOf->key());
+    const Shift shift = shiftOf(*keyEventOf);
+    if (event->type() == QEvent::KeyPress) {
+        if (!keyEventOf->isAutoRepeat()) pressedKey_ = key;
+        if (keyPreview_ && onKeyDown && key != 0) {
+            int previewed = key;
+            guardEvent(this, [&] { onKeyDown(previewed, shift); });
+            if (previewed == 0) return true;
+        }
+    } else if (!keyEventOf->isAutoRepeat()) {
+        const bool stroke = key != 0 && key == pressedKey_;
+        pressedKey_ = 0;
+        if (stroke && onKeyStroke) guardEvent(this, [&] { onKeyStroke(key, shift); });
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void Form::showEvent(QShowEvent* event) {
+    // A key held while the window appears was pressed for what was there before.
+    forgetKeyPress();
     if (!event->spontaneous()) centreOnScreen();
     QWidget::showEvent(event);
 }

@@ -15,6 +15,8 @@ namespace vk {
 constexpr int Back = 8;
 constexpr int Return = 13;
 constexpr int Escape = 27;
+constexpr int Prior = 33; // Page Up
+constexpr int Next = 34;  // Page Down
 constexpr int F1 = 112;
 constexpr int F2 = 113;
 constexpr int F3 = 114;
@@ -22,8 +24,18 @@ constexpr int F4 = 115;
 constexpr int F5 = 116;
 } // namespace vk
 
-// The virtual key code of a Qt key, or 0 for a key the program has no code for.
+// The virtual key code of a Qt key, or 0 for a key the program has no code for. Digits
+// and letters are their ASCII capitals' codes.
 int virtualKey(int qtKey);
+
+// The modifier keys held with a key.
+struct Shift {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    // Neither Ctrl nor Alt: the key as typed, Shift or not.
+    bool plain() const { return !ctrl && !alt; }
+};
 
 class Form : public QWidget, public FontHolder {
     Q_OBJECT
@@ -46,8 +58,17 @@ public:
     void setKeyPreview(bool keyPreview) { keyPreview_ = keyPreview; }
     // Makes the window the active one, with the keyboard.
     void giveFocus();
+    // Forgets a key held down now, so that its release raises no `onKeyStroke`: what the
+    // window shows has changed since it was pressed.
+    void forgetKeyPress() { pressedKey_ = 0; }
 
-    std::function<void(int key)> onKeyDown;
+    // A key pressed, and each auto-repeat of it held down, before the control that has the
+    // focus sees it (with key preview). Setting `key` to 0 keeps it from that control.
+    std::function<void(int& key, Shift shift)> onKeyDown;
+    // A key pressed and released on purpose: its press came while the window was shown (and
+    // after `forgetKeyPress`), was no auto-repeat, and it is released now. A key held since
+    // before the window appeared, or repeating, never raises it.
+    std::function<void(int key, Shift shift)> onKeyStroke;
     // The form becomes the program's active form: it was shown, or the keyboard came to it
     // from another of the program's forms. Coming back from one of Qt's own dialogs or from
     // another application is no new activation.
@@ -69,6 +90,7 @@ private:
     std::string caption_;
     bool mainForm_ = false;
     bool keyPreview_ = false;
+    int pressedKey_ = 0; // the key whose press may become a stroke, or 0
 };
 
 } // namespace tk

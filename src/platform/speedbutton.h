@@ -1,4 +1,5 @@
-// A text button that takes no focus. A flat one shows its frame only under the mouse.
+// A text button. A flat one shows its frame only under the mouse. It takes no focus unless
+// told to; then Tab reaches it, a mark shows it has the keyboard and Space works it.
 #pragma once
 
 #include "platform/control.h"
@@ -17,10 +18,12 @@ public:
     const std::string& caption() const { return caption_; }
     void setCaption(const std::string& cp932);
     void setFlat(bool flat) { setAutoRaise(flat); }
+    void setTakesFocus(bool takesFocus);
 
     std::function<void()> onClick;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void fontChanged() override;
 
 private:

@@ -401,7 +401,7 @@ TEST_F(Modes, EachViewShowsOnlyItsOwnTexts) {
              clickMode(form().Lbl_test);
          },
          [&] { EXPECT_EQ(form().Edit1->text(), "Wrong."); }},
-        {"the review in step C after START is refused",
+        {"the idle test view of step C, the review ended by the step, after START is refused",
          [&] {
              finishTest(true);
              clickMode(form().Lbl_gakusyuu);
@@ -412,8 +412,9 @@ TEST_F(Modes, EachViewShowsOnlyItsOwnTexts) {
          [&] {
              EXPECT_EQ(program->messageDialog->Label1->caption(),
                        tk::sjis("STEP Cはテストできません！"));
-             EXPECT_EQ(form().Lbl_seikai->caption(), tk::sjis("○正解  "));
-             EXPECT_EQ(form().Lbl_eibun->caption(), form().Edit1->text());
+             EXPECT_TRUE(form().Lbl_seikai->isHidden());
+             EXPECT_TRUE(form().Lbl_eibun->isHidden());
+             EXPECT_EQ(form().Edit1->text(), "");
          }},
     };
     for (const Case& c : cases) {

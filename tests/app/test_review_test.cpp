@@ -204,11 +204,6 @@ TEST_F(TestMode, TheReviewMarksEachAnswerAgainstItsOwnSentenceWhateverRebuiltThe
     };
     const Case cases[] = {
         {"Delete of a sentence not in the list", [&] { form().img_deleteClick(); }},
-        {"chapter arrows",
-         [&] {
-             form().btn_c_upClick();
-             form().btn_c_downClick();
-         }},
         {"clearing the check list", clearCheckList},
         {"START in study with random order",
          [&] {
@@ -231,6 +226,55 @@ TEST_F(TestMode, TheReviewMarksEachAnswerAgainstItsOwnSentenceWhateverRebuiltThe
             EXPECT_EQ(form().Lbl_eibun->caption(), form().Edit1->text());
             key(Qt::Key_F2);
         }
+    }
+}
+
+TEST_F(TestMode, ANewStepOrChapterEndsTheReviewWithTheIdleTestView) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int step, chapter;
+    };
+    auto keyWith = [&](Qt::Key code, Qt::KeyboardModifiers held) {
+        QTest::keyClick(form().windowHandle(), code, held);
+    };
+    const Case cases[] = {
+        {"chapter ▲", [&] { QTest::mouseClick(form().btn_c_up, Qt::LeftButton); }, 1, 2},
+        {"Page Down", [&] { keyWith(Qt::Key_PageDown, {}); }, 1, 10},
+        {"Ctrl+Page Up", [&] { keyWith(Qt::Key_PageUp, Qt::ControlModifier); }, 2, 1},
+        {"step ▼ from 学習, then back to テスト",
+         [&] {
+             QTest::mouseClick(form().Lbl_gakusyuu, Qt::LeftButton);
+             QTest::mouseClick(form().btn_s_down, Qt::LeftButton);
+             QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+         },
+         6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        form().Timer2->setEnabled(false);
+        form().show();
+        startTest();
+        answerRest(10);
+        dialog().SpeedButton2Click();
+        key(Qt::Key_F2);
+        ASSERT_EQ(state().sentence.pos, 2);
+        c.change();
+        EXPECT_EQ(state().step * 100 + state().chapter, c.step * 100 + c.chapter);
+        EXPECT_EQ(state().reviewing, 0);
+        EXPECT_EQ(form().Lbl_msg->caption(), tk::sjis("STARTボタンを押すとテストを開始します。"));
+        EXPECT_FALSE(form().Lbl_eibun->isVisibleTo(&form()));
+        EXPECT_FALSE(form().Lbl_seikai->isVisibleTo(&form()));
+        EXPECT_FALSE(form().Img_point->isVisibleTo(&form()));
+        EXPECT_EQ(form().Edit1->text(), "");
+        EXPECT_EQ(form().Lbl_counter->caption(), "1");
+        EXPECT_EQ(
+            (std::vector<int>{state().leftEnabled, state().startEnabled, state().repeatEnabled}),
+            (std::vector<int>{0, 1, 0}));
+        sound.played.clear();
+        key(Qt::Key_F5);
+        EXPECT_TRUE(sound.played.isEmpty()) << "no sentence of the old test plays";
     }
 }
 
@@ -367,55 +411,6 @@ TEST_F(Dialog, AnswersActOnTheQuestionOnScreenNotOnTheTestStartedBelowIt) {
         EXPECT_EQ(state().testing, 1) << "the test was neither ended nor scored";
         EXPECT_EQ(state().reviewing, 0);
         EXPECT_EQ(state().saveData.scores[0][0], -1);
-    }
-}
-
-TEST_F(Dialog, EnterAnswersYesAndEscNoWhileAQuestionIsOpen) {
-    struct Case {
-        const char* name;
-        std::function<void()> open;
-        Qt::Key key;
-        std::function<void()> check;
-    };
-    auto scoreQuestion = [&] {
-        startTest();
-        answerRest(4);
-    };
-    auto notice = [&] { dialog().ShowDialog(1); };
-    auto stillOpen = [&] {
-        EXPECT_TRUE(dialog().isVisible());
-        EXPECT_EQ(state().activeWindow, 2);
-    };
-    const Case cases[] = {
-        {"score question, Enter", scoreQuestion, Qt::Key_Return,
-         [&] {
-             EXPECT_EQ(state().reviewing, 1);
-             EXPECT_EQ(state().saveData.scores[0][0], 4);
-         }},
-        {"score question, Esc", scoreQuestion, Qt::Key_Escape,
-         [&] {
-             EXPECT_EQ(state().reviewing, 1);
-             EXPECT_EQ(state().saveData.scores[0][0], -1);
-         }},
-        {"exit question, Esc", [&] { form().img_exitClick(); }, Qt::Key_Escape,
-         [&] {
-             EXPECT_TRUE(dialog().isHidden());
-             EXPECT_TRUE(form().isVisible());
-         }},
-        {"exit question, Enter", [&] { form().img_exitClick(); }, Qt::Key_Return,
-         [&] { EXPECT_FALSE(form().isVisible()); }},
-        {"notice, Enter", notice, Qt::Key_Return, stillOpen},
-        {"notice, Esc", notice, Qt::Key_Escape, stillOpen},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        data.removeFile("savedata/save.dat");
-        start();
-        form().Timer2->setEnabled(false);
-        form().show();
-        c.open();
-        QTest::keyClick(dialog().windowHandle(), c.key);
-        c.check();
     }
 }
 

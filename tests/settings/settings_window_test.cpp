@@ -136,18 +136,6 @@ TEST_F(SettingsWindowTest, ControlsSitAtTheirPlacesAndScaleWithTheScreen) {
     }
 }
 
-TEST_F(SettingsWindowTest, TabWalksTheCheckBoxesOnlyInTheirOrder) {
-    open();
-    settings().CheckBox1->setFocus();
-    QStringList walk;
-    for (int i = 0; i < 7; ++i) {
-        QTest::keyClick(settings().focusWidget(), Qt::Key_Tab);
-        walk << settings().focusWidget()->objectName();
-    }
-    EXPECT_EQ(walk, QStringList({"CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6",
-                                 "CheckBox7", "CheckBox1"}));
-}
-
 TEST_F(SettingsWindowTest, TheKeyboardGoesToTheFirstBoxAndBackToTheAnswerBox) {
     QTest::mouseClick(form().Lbl_testgakusyuu, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form().Edit1; }));

@@ -1,0 +1,488 @@
+// The program by keyboard: questions answered only by a key pressed on purpose, the keys of
+// the main window's commands under the rules of their clicks, the keys of the results and
+// settings windows, and Tab through their controls. Keys go where the keyboard is, as the
+// window system delivers them, auto-repeat included.
+#include "app/message_dialog.h"
+#include "app/results_window.h"
+#include "app/settings_window.h"
+#include "platform/codec.h"
+#include "support/fixture.h"
+#include "support/keyboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace lumina;
+using namespace testing_support;
+
+namespace {
+
+class Keyboard : public ProgramTest {
+protected:
+    void SetUp() override { startShown(); }
+    void startShown() {
+        data.removeFile("savedata/save.dat");
+        start();
+        form().Timer2->setEnabled(false);
+        form().show();
+        form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().isActiveWindow(); }));
+    }
+    MessageDialog& dialog() { return *program->messageDialog; }
+    ResultsWindow& results() { return *program->resultsWindow; }
+    SettingsWindow& settings() { return *program->settingsWindow; }
+
+    // The window that has the keyboard now.
+    QWindow* keyboard() {
+        QWindow* focus = QGuiApplication::focusWindow();
+        return focus ? focus : form().windowHandle();
+    }
+    // A press and its release, each to the window that has the keyboard at its moment: a
+    // press may bring up a window that takes the keyboard before the release.
+    void stroke(Qt::Key key, Qt::KeyboardModifiers held = {}) {
+        sendKey(keyboard(), QEvent::KeyPress, key, held);
+        sendKey(keyboard(), QEvent::KeyRelease, key, held);
+    }
+    void press(Qt::Key key) { sendKey(keyboard(), QEvent::KeyPress, key); }
+    void release(Qt::Key key) { sendKey(keyboard(), QEvent::KeyRelease, key); }
+    void repeat(Qt::Key key, int times) {
+        for (int i = 0; i < times; ++i) {
+            sendKey(keyboard(), QEvent::KeyRelease, key, {}, true);
+            sendKey(keyboard(), QEvent::KeyPress, key, {}, true);
+        }
+    }
+
+    // A test with nine answers given, four of them right, and the tenth typed (wrong), so
+    // that the next Enter takes it and brings the score question.
+    void tenthAnswerTyped() {
+        stroke(Qt::Key_3, Qt::ControlModifier);
+        stroke(Qt::Key_F3);
+        ASSERT_EQ(state().testing, 1);
+        for (int right = 4; state().sentence.pos <= 9; --right) {
+            const int pos = state().sentence.pos;
+            form().Edit1->setText(right > 0 ? fixtureEnglish(state().sentence.order[pos])
+                                            : "Wrong.");
+            stroke(Qt::Key_Return);
+            ASSERT_EQ(state().sentence.pos, pos + 1);
+        }
+        form().Edit1->setText("Wrong.");
+    }
+    void noticeShown() {
+        stroke(Qt::Key_C, Qt::AltModifier);
+        ASSERT_EQ(dialog().Label1->caption(), tk::sjis("チェックリストに保存しました。"));
+    }
+    std::string dialogText() { return dialog().Label1->caption(); }
+};
+
+enum class Question { Score, Exit, Notice };
+enum class Outcome { Yes, No, Unanswered };
+
+} // namespace
+
+TEST_F(Keyboard, AQuestionIsAnsweredOnlyByYNOrEscPressedWhileItIsShown) {
+    struct Case {
+        const char* name;
+        Question question;
+        std::function<void()> keys; // from the setting up of the question's place on
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"tenth Enter, then Y", Question::Score,
+         [&] {
+             stroke(Qt::Key_Return);
+             stroke(Qt::Key_Y);
+         },
+         Outcome::Yes},
+        {"tenth Enter, then N", Question::Score,
+         [&] {
+             stroke(Qt::Key_Return);
+             stroke(Qt::Key_N);
+         },
+         Outcome::No},
+        {"tenth Enter, then Esc", Question::Score,
+         [&] {
+             stroke(Qt::Key_Return);
+             stroke(Qt::Key_Escape);
+         },
+         Outcome::No},
+        {"tenth Enter pressed twice", Question::Score,
+         [&] {
+             stroke(Qt::Key_Return);
+             stroke(Qt::Key_Return);
+         },
+         Outcome::Unanswered},
+        {"tenth Enter held", Question::Score,
+         [&] {
+             press(Qt::Key_Return);
+             repeat(Qt::Key_Return, 5);
+             release(Qt::Key_Return);
+         },
+         Outcome::Unanswered},
+        {"tenth Enter, then Ctrl+Y", Question::Score,
+         [&] {
+             stroke(Qt::Key_Return);
+             stroke(Qt::Key_Y, Qt::ControlModifier);
+         },
+         Outcome::Unanswered},
+        {"Ctrl+Q, then Y", Question::Exit,
+         [&] {
+             stroke(Qt::Key_Q, Qt::ControlModifier);
+             stroke(Qt::Key_Y);
+         },
+         Outcome::Yes},
+        {"Alt+X, then N", Question::Exit,
+         [&] {
+             stroke(Qt::Key_X, Qt::AltModifier);
+             stroke(Qt::Key_N);
+         },
+         Outcome::No},
+        {"Ctrl+Q, then Enter", Question::Exit,
+         [&] {
+             stroke(Qt::Key_Q, Qt::ControlModifier);
+             stroke(Qt::Key_Return);
+         },
+         Outcome::Unanswered},
+        {"Y held since before Ctrl+Q", Question::Exit,
+         [&] {
+             press(Qt::Key_Y);
+             stroke(Qt::Key_Q, Qt::ControlModifier);
+             repeat(Qt::Key_Y, 3);
+             release(Qt::Key_Y);
+         },
+         Outcome::Unanswered},
+        {"Y pressed over a notice, released over the exit question a click brought", Question::Exit,
+         [&] {
+             noticeShown();
+             press(Qt::Key_Y);
+             QTest::mouseClick(form().img_exit, Qt::LeftButton);
+             ASSERT_EQ(dialogText(), tk::sjis("終了してもよろしいですか？"));
+             release(Qt::Key_Y);
+         },
+         Outcome::Unanswered},
+        {"Y pressed over a notice that ran out, held again since before Ctrl+Q", Question::Exit,
+         [&] {
+             noticeShown();
+             press(Qt::Key_Y);
+             dialog().Timer1Timer();
+             release(Qt::Key_Y);
+             press(Qt::Key_Y);
+             stroke(Qt::Key_Q, Qt::ControlModifier);
+             release(Qt::Key_Y);
+         },
+         Outcome::Unanswered},
+        {"notice, Esc", Question::Notice,
+         [&] {
+             noticeShown();
+             stroke(Qt::Key_Escape);
+         },
+         Outcome::No},
+        {"notice, Enter, Y and N", Question::Notice,
+         [&] {
+             noticeShown();
+             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Y, Qt::Key_N})
+                 stroke(key);
+         },
+         Outcome::Unanswered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startShown();
+        if (c.question == Question::Score) tenthAnswerTyped();
+        c.keys();
+        const bool answered = c.outcome != Outcome::Unanswered;
+        switch (c.question) {
+        case Question::Score:
+            EXPECT_EQ(state().testing, answered ? 0 : 1);
+            EXPECT_EQ(state().reviewing, answered ? 1 : 0);
+            EXPECT_EQ(state().saveData.scores[0][0], c.outcome == Outcome::Yes ? 4 : -1);
+            break;
+        case Question::Exit:
+            EXPECT_EQ(form().isVisible(), c.outcome != Outcome::Yes);
+            break;
+        case Question::Notice:
+            break;
+        }
+        if (c.outcome == Outcome::Yes && c.question == Question::Exit) continue;
+        EXPECT_EQ(dialog().isVisible(), !answered);
+        EXPECT_EQ(state().activeWindow, answered ? 0 : 2);
+    }
+}
+
+TEST_F(Keyboard, YesAndNoNameTheirKeys) {
+    EXPECT_EQ(dialog().SpeedButton1->toolTip(), QString::fromUtf8("はい (Y)"));
+    EXPECT_EQ(dialog().SpeedButton2->toolTip(), QString::fromUtf8("いいえ (N / Esc)"));
+    // Every command of the main window names its key in its tooltip.
+    MainWindow& main = form();
+    for (QWidget* command : std::initializer_list<QWidget*>{
+             main.img_left, main.img_right, main.img_start, main.img_giveup, main.img_repeat,
+             main.Lbl_gakusyuu, main.Lbl_testgakusyuu, main.Lbl_test, main.Lbl_seiseki,
+             main.btn_s_up, main.btn_s_down, main.btn_c_up, main.btn_c_down, main.img_check,
+             main.img_delete, main.img_setting, main.img_exit}) {
+        EXPECT_TRUE(
+            command->toolTip().contains(QRegularExpression(R"(\S \((F\d|Ctrl\+|Alt\+|Page))")))
+            << command->objectName().toStdString() << ": " << command->toolTip().toStdString();
+    }
+}
+
+TEST_F(Keyboard, EachCommandKeyActsAsTheClickItStandsFor) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        std::function<void()> check;
+    };
+    const std::string refused = tk::sjis("テスト中は他の操作はできません！");
+    const Case cases[] = {
+        {"Ctrl+2", Qt::Key_2, Qt::ControlModifier,
+         [&] { EXPECT_EQ(state().mode, kMode_TestStudy); }},
+        {"Ctrl+3", Qt::Key_3, Qt::ControlModifier, [&] { EXPECT_EQ(state().mode, kMode_Test); }},
+        {"Ctrl+4", Qt::Key_4, Qt::ControlModifier,
+         [&] {
+             EXPECT_EQ(state().mode, kMode_Results);
+             EXPECT_TRUE(results().isVisible());
+         }},
+        {"Page Up", Qt::Key_PageUp, {}, [&] { EXPECT_EQ(state().chapter, 2); }},
+        {"Page Down", Qt::Key_PageDown, {}, [&] { EXPECT_EQ(state().chapter, 10); }},
+        {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier, [&] { EXPECT_EQ(state().step, 2); }},
+        {"Ctrl+Page Down", Qt::Key_PageDown, Qt::ControlModifier,
+         [&] { EXPECT_EQ(form().lbl_step->caption(), "C"); }},
+        {"Alt+C", Qt::Key_C, Qt::AltModifier, [&] { EXPECT_EQ(state().sentence.checklist[0], 1); }},
+        {"Alt+D", Qt::Key_D, Qt::AltModifier,
+         [&] { EXPECT_EQ(dialogText(), tk::sjis("チェックリストにはありません。")); }},
+        {"Alt+S", Qt::Key_S, Qt::AltModifier, [&] { EXPECT_TRUE(settings().isVisible()); }},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier,
+         [&] { EXPECT_EQ(dialogText(), tk::sjis("終了してもよろしいですか？")); }},
+        {"Alt+X", Qt::Key_X, Qt::AltModifier,
+         [&] { EXPECT_EQ(dialogText(), tk::sjis("終了してもよろしいですか？")); }},
+        {"1 alone",
+         Qt::Key_1,
+         {},
+         [&] {
+             EXPECT_EQ(state().mode, kMode_Study);
+             EXPECT_TRUE(dialog().isHidden());
+         }},
+        {"Ctrl+Alt+C", Qt::Key_C, Qt::ControlModifier | Qt::AltModifier,
+         [&] { EXPECT_EQ(state().sentence.checklist[0], 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startShown();
+        stroke(c.key, c.held);
+        c.check();
+    }
+
+    // During a test the same keys are refused as their clicks are: the mode labels, Setting
+    // and Exit with the notice, the arrows and the check list silently.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("during a test: ") + c.name);
+        startShown();
+        stroke(Qt::Key_3, Qt::ControlModifier);
+        stroke(Qt::Key_F3);
+        stroke(c.key, c.held);
+        EXPECT_EQ(state().testing, 1);
+        EXPECT_EQ(state().mode, kMode_Test);
+        EXPECT_EQ(state().chapter * 10 + state().step, 11);
+        EXPECT_EQ(state().sentence.checklist[0], 0);
+        EXPECT_FALSE(results().isVisible() || settings().isVisible());
+        const bool noticed =
+            c.held == Qt::ControlModifier ||
+            (c.held == Qt::AltModifier && c.key != Qt::Key_C && c.key != Qt::Key_D);
+        const bool arrows = c.key == Qt::Key_PageUp || c.key == Qt::Key_PageDown;
+        EXPECT_EQ(dialog().isVisible() && dialogText() == refused, noticed && !arrows);
+    }
+}
+
+TEST_F(Keyboard, TheAnswerBoxKeepsItsTypingKeys) {
+    stroke(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), form().Edit1);
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_Left, Qt::Key_Left,
+                        Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Right, Qt::Key_S})
+        stroke(key);
+    // Alt+C and Alt+D are commands (the sentence is hidden, so they do nothing here) and
+    // type no letter.
+    stroke(Qt::Key_C, Qt::AltModifier);
+    stroke(Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(form().Edit1->text(), "ads");
+    EXPECT_TRUE(dialog().isHidden());
+}
+
+TEST_F(Keyboard, CommandKeysWorkWhereverTheKeyboardIs) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<tk::Form*()> window;
+    };
+    const Case cases[] = {
+        {"results window", [&] { stroke(Qt::Key_4, Qt::ControlModifier); },
+         [&] { return &results(); }},
+        {"settings window", [&] { stroke(Qt::Key_S, Qt::AltModifier); },
+         [&] { return &settings(); }},
+        {"notice", [&] { noticeShown(); }, [&] { return &dialog(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startShown();
+        c.open();
+        tk::Form* window = c.window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == window->windowHandle(); }));
+        stroke(Qt::Key_2, Qt::ControlModifier);
+        EXPECT_EQ(state().mode, kMode_TestStudy);
+        EXPECT_FALSE(results().isVisible());
+    }
+}
+
+TEST_F(Keyboard, ResultsAndSettingsWindowsAnswerTheirKeys) {
+    struct Case {
+        const char* name;
+        Qt::Key open;
+        Qt::Key key;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"results 3", Qt::Key_4, Qt::Key_3, [&] { EXPECT_EQ(state().resultStep, 3); }},
+        {"results 5", Qt::Key_4, Qt::Key_5, [&] { EXPECT_EQ(state().resultStep, 5); }},
+        {"results D", Qt::Key_4, Qt::Key_D,
+         [&] { EXPECT_EQ(results().SpeedButton6->caption(), "POINT"); }},
+        {"results Esc", Qt::Key_4, Qt::Key_Escape,
+         [&] {
+             EXPECT_FALSE(results().isVisible());
+             EXPECT_EQ(state().mode, kMode_Study);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard() == form().windowHandle(); }));
+         }},
+        {"settings Enter", Qt::Key_S, Qt::Key_Return,
+         [&] {
+             EXPECT_FALSE(settings().isVisible());
+             EXPECT_EQ(state().showShortcut, 1) << "the tick was applied";
+         }},
+        {"settings Esc", Qt::Key_S, Qt::Key_Escape,
+         [&] {
+             EXPECT_FALSE(settings().isVisible());
+             EXPECT_EQ(state().showShortcut, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startShown();
+        stroke(c.open, c.open == Qt::Key_4 ? Qt::ControlModifier : Qt::AltModifier);
+        QWidget* window = c.open == Qt::Key_4 ? static_cast<QWidget*>(&results()) : &settings();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == window->windowHandle(); }));
+        if (window == &settings()) settings().CheckBox5->setChecked(true);
+        stroke(c.key);
+        c.check();
+    }
+}
+
+TEST_F(Keyboard, AnEnterHeldSinceBeforeTheSettingsOpenedAppliesNothing) {
+    // An Enter pressed on the window that a click closed before its release, and another
+    // held since before a click opened the window again: neither applies the settings.
+    stroke(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == settings().windowHandle(); }));
+    press(Qt::Key_Return);
+    QTest::mouseClick(settings().SpeedButton2, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == form().windowHandle(); }));
+    release(Qt::Key_Return);
+    press(Qt::Key_Return);
+    QTest::mouseClick(form().img_setting, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == settings().windowHandle(); }));
+    settings().CheckBox2->setChecked(true);
+    state().saveData.scores[0][0] = 7;
+    repeat(Qt::Key_Return, 3);
+    release(Qt::Key_Return);
+    EXPECT_TRUE(settings().isVisible());
+    EXPECT_EQ(state().saveData.scores[0][0], 7);
+}
+
+TEST_F(Keyboard, TabWalksEveryControlInLayoutOrderAndSpaceWorksIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<tk::Form*()> window;
+        QStringList walk;
+    };
+    const Case cases[] = {
+        {"results",
+         [&] { stroke(Qt::Key_4, Qt::ControlModifier); },
+         [&] { return &results(); },
+         {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5",
+          "SpeedButton6", "SpeedButton7"}},
+        {"settings",
+         [&] { stroke(Qt::Key_S, Qt::AltModifier); },
+         [&] { return &settings(); },
+         {"CheckBox1", "CheckBox3", "CheckBox2", "CheckBox6", "CheckBox7", "CheckBox5", "CheckBox4",
+          "SpeedButton3", "SpeedButton4", "SpeedButton1", "SpeedButton2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startShown();
+        c.open();
+        tk::Form* window = c.window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == window->windowHandle(); }));
+        QStringList walk;
+        for (qsizetype i = 0; i < c.walk.size(); ++i) {
+            walk << window->focusWidget()->objectName();
+            stroke(Qt::Key_Tab);
+        }
+        EXPECT_EQ(walk, c.walk);
+        EXPECT_EQ(window->focusWidget()->objectName(), c.walk.first()) << "round again";
+    }
+    // The mark of the keyboard shows on a button; Space works it.
+    startShown();
+    stroke(Qt::Key_4, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == results().windowHandle(); }));
+    while (results().focusWidget() != results().SpeedButton6)
+        stroke(Qt::Key_Tab);
+    const QImage marked = results().SpeedButton6->grab().toImage();
+    stroke(Qt::Key_Tab);
+    EXPECT_NE(results().SpeedButton6->grab().toImage(), marked);
+    stroke(Qt::Key_Tab, Qt::ShiftModifier);
+    stroke(Qt::Key_Space);
+    EXPECT_EQ(results().SpeedButton6->caption(), "POINT");
+}
+
+TEST_F(Keyboard, TheAnswerBoxRefusesWhatCp932CannotHoldWithABeep) {
+    struct Case {
+        const char* name;
+        std::function<void()> input;
+        std::string text;
+        int beeps;
+    };
+    auto paste = [&](const char* utf8) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8));
+        stroke(Qt::Key_V, Qt::ControlModifier);
+    };
+    auto type = [&](const char* utf8) { typeText(keyboard(), QString::fromUtf8(utf8)); };
+    const Case cases[] = {
+        {"typed é", [&] { type("penéé"); }, "pen", 2},
+        {"typed ç among letters", [&] { type("açb"); }, "ab", 1},
+        {"pasted with é: refused whole", [&] { paste("pené"); }, "", 1},
+        {"typed and pasted Japanese",
+         [&] {
+             type("あ");
+             paste("ア。");
+         },
+         tk::sjis("あア。"), 0},
+        {"pasted plain sentence", [&] { paste("Sentence 1."); }, "Sentence 1.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startShown();
+        stroke(Qt::Key_2, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), form().Edit1);
+        sound.played.clear();
+        c.input();
+        EXPECT_EQ(form().Edit1->text(), c.text);
+        EXPECT_EQ(sound.played.count("beep"), c.beeps);
+    }
+
+    // In a test, "abcé" followed by Enter is no finished answer: nothing turned the é into
+    // the "?" that would have ended it.
+    startShown();
+    stroke(Qt::Key_3, Qt::ControlModifier);
+    stroke(Qt::Key_F3);
+    type("abcé");
+    stroke(Qt::Key_Return);
+    EXPECT_EQ(state().sentence.pos, 1);
+    EXPECT_EQ(state().playCount, 1);
+}
