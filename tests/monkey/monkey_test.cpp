@@ -1,7 +1,9 @@
 // The whole program driven by a seeded stream of random events: clicks and double-clicks
-// on the named controls of every open window, keys, typed answers, activations, close
-// boxes and timer ticks on hand-turned time. After every event the program's invariants
-// must hold. A failure names the seed and the last events, so that it can be replayed.
+// on the named controls of every open window, keys (pressed once, twice or held down with
+// auto-repeat), typed answers, activations, close requests from outside to every window,
+// timer ticks on hand-turned time, and now and then the keys that lead home. After every
+// event the program's invariants must hold. A failure names the seed and the last events,
+// so that it can be replayed.
 //
 //   MONKEY_SEED=<n> MONKEY_EVENTS=<count> build/tests/monkey/monkey_test
 //
@@ -17,6 +19,7 @@
 #include "app/settings_window.h"
 #include "app/splash_window.h"
 #include "support/fixture.h"
+#include "support/keyboard.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -139,6 +142,7 @@ protected:
         const Qt::MouseButton button = buttons[pick(6)];
         const bool twice = button == Qt::LeftButton && chance(20);
         bringToFront(window);
+        if (control == program->messageDialog->SpeedButton1) yesGiven = true;
         if (twice)
             QTest::mouseDClick(control, button);
         else
@@ -156,34 +160,86 @@ protected:
         return focus ? focus : form().windowHandle();
     }
 
+    // One press or release to the window that has the keyboard at its moment: a press may
+    // bring up a window that takes the keyboard before the release.
+    void send(QEvent::Type type, Qt::Key code, Qt::KeyboardModifiers held, bool repeat = false) {
+        if (code == Qt::Key_Y && held == Qt::NoModifier) yesGiven = true;
+        sendKey(keyboardWindow(), type, code, held, repeat);
+    }
+
     std::string key() {
         struct Key {
             Qt::Key code;
-            char text;
+            Qt::KeyboardModifiers held;
             const char* name;
         };
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
         static const Key keys[] = {
-            {Qt::Key_F1, 0, "F1"},         {Qt::Key_F2, 0, "F2"},
-            {Qt::Key_F3, 0, "F3"},         {Qt::Key_F4, 0, "F4"},
-            {Qt::Key_F5, 0, "F5"},         {Qt::Key_Return, '\r', "Enter"},
-            {Qt::Key_Escape, 0, "Esc"},    {Qt::Key_Period, '.', "."},
-            {Qt::Key_Question, '?', "?"},  {Qt::Key_Exclam, '!', "!"},
-            {Qt::Key_Space, ' ', "Space"}, {Qt::Key_Backspace, 0, "Backspace"},
-            {Qt::Key_Tab, 0, "Tab"},
+            {Qt::Key_F1, {}, "F1"},
+            {Qt::Key_F2, {}, "F2"},
+            {Qt::Key_F3, {}, "F3"},
+            {Qt::Key_F4, {}, "F4"},
+            {Qt::Key_F5, {}, "F5"},
+            {Qt::Key_Return, {}, "Enter"},
+            {Qt::Key_Escape, {}, "Esc"},
+            {Qt::Key_Period, {}, "."},
+            {Qt::Key_Question, {}, "?"},
+            {Qt::Key_Exclam, {}, "!"},
+            {Qt::Key_Space, {}, "Space"},
+            {Qt::Key_Backspace, {}, "Backspace"},
+            {Qt::Key_Tab, {}, "Tab"},
+            {Qt::Key_Y, {}, "Y"},
+            {Qt::Key_N, {}, "N"},
+            {Qt::Key_1, ctrl, "Ctrl+1"},
+            {Qt::Key_2, ctrl, "Ctrl+2"},
+            {Qt::Key_3, ctrl, "Ctrl+3"},
+            {Qt::Key_4, ctrl, "Ctrl+4"},
+            {Qt::Key_PageUp, {}, "Page Up"},
+            {Qt::Key_PageDown, {}, "Page Down"},
+            {Qt::Key_PageUp, ctrl, "Ctrl+Page Up"},
+            {Qt::Key_PageDown, ctrl, "Ctrl+Page Down"},
+            {Qt::Key_C, alt, "Alt+C"},
+            {Qt::Key_D, alt, "Alt+D"},
+            {Qt::Key_S, alt, "Alt+S"},
+            {Qt::Key_X, alt, "Alt+X"},
+            {Qt::Key_Q, ctrl, "Ctrl+Q"},
+            {Qt::Key_1, {}, "1"},
+            {Qt::Key_3, {}, "3"},
+            {Qt::Key_5, {}, "5"},
+            {Qt::Key_D, {}, "D"},
         };
-        QWindow* target = keyboardWindow();
-        const std::string where = " to " + nameOf(target);
-        if (chance(30)) {
-            const char letter = char((chance(50) ? 'a' : 'A') + pick(26));
-            QTest::keyClick(target, letter);
-            return std::string("key ") + letter + where;
+        // The lesson's keys (the F-keys and Enter, first in the table) come as often as all
+        // the others together, so that tests still start and end as often as they did.
+        Key k = keys[chance(40) ? pick(6) : pick(int(std::size(keys)))];
+        std::string name = k.name;
+        if (chance(25)) {
+            const int letter = pick(26);
+            const bool capital = chance(50);
+            k = {Qt::Key(Qt::Key_A + letter), capital ? Qt::ShiftModifier : Qt::NoModifier, ""};
+            name = std::string(1, char((capital ? 'A' : 'a') + letter));
         }
-        const Key& k = keys[pick(int(std::size(keys)))];
-        if (k.text)
-            QTest::keyClick(target, k.text);
-        else
-            QTest::keyClick(target, k.code);
-        return std::string("key ") + k.name + where;
+        const std::string where = " to " + nameOf(keyboardWindow());
+        const int how = pick(10);
+        if (how < 7) {
+            send(QEvent::KeyPress, k.code, k.held);
+            send(QEvent::KeyRelease, k.code, k.held);
+            return "key " + name + where;
+        }
+        if (how < 9) {
+            for (int i = 0; i < 2; ++i) {
+                send(QEvent::KeyPress, k.code, k.held);
+                send(QEvent::KeyRelease, k.code, k.held);
+            }
+            return "key " + name + " twice" + where;
+        }
+        const int repeats = 1 + pick(8);
+        send(QEvent::KeyPress, k.code, k.held);
+        for (int i = 0; i < repeats; ++i) {
+            send(QEvent::KeyRelease, k.code, k.held, true);
+            send(QEvent::KeyPress, k.code, k.held, true);
+        }
+        send(QEvent::KeyRelease, k.code, k.held);
+        return "key " + name + " held for " + std::to_string(repeats) + " repeats" + where;
     }
 
     // Types an answer and Enter: the sentence at the current place, right or with a slip,
@@ -196,9 +252,12 @@ protected:
         // Each key goes where the keyboard is at its moment: a key may close the window that
         // had it (the answer box's context menu goes away when it closes).
         const std::string where = nameOf(keyboardWindow());
-        for (const char letter : text)
+        for (const char letter : text) {
+            yesGiven = yesGiven || letter == 'y' || letter == 'Y';
             QTest::keyClick(keyboardWindow(), letter);
-        QTest::keyClick(keyboardWindow(), Qt::Key_Return);
+        }
+        send(QEvent::KeyPress, Qt::Key_Return, {});
+        send(QEvent::KeyRelease, Qt::Key_Return, {});
         return "answer \"" + text + "\" and Enter, first to " + where;
     }
 
@@ -220,15 +279,67 @@ protected:
         return "activate " + nameOf(window);
     }
 
-    std::string closeBox() {
-        std::vector<tk::Form*> framed;
-        for (tk::Form* window : {static_cast<tk::Form*>(program->mainWindow.get()),
-                                 static_cast<tk::Form*>(program->resultsWindow.get()),
-                                 static_cast<tk::Form*>(program->settingsWindow.get())})
-            if (window->isVisible()) framed.push_back(window);
-        tk::Form* window = framed[size_t(pick(int(framed.size())))];
+    // A close request from outside (a close box, a window manager's key, a task bar's
+    // Close) to any open window, framed or not.
+    std::string closeFromOutside() {
+        auto open = openWindows();
+        // Mostly a window over the main one, when one is open: closing the main window ends
+        // the program, and that would cut short most of what the others are doing.
+        if (open.size() > 1 && chance(85)) open.erase(open.begin());
+        tk::Form* window = open[size_t(pick(int(open.size())))];
         window->windowHandle()->close();
-        return "close box of " + nameOf(window);
+        return "close request to " + nameOf(window);
+    }
+
+    bool idleStudyView() {
+        const MainWindow& main = form();
+        return state().mode == kMode_Study && state().testing == 0 &&
+               openWindows() == std::vector<tk::Form*>{program->mainWindow.get()} &&
+               main.Lbl_eibun->isVisibleTo(&main) && !main.Edit1->isVisibleTo(&main);
+    }
+
+    // The documented key a learner presses to get home from where the program is: N for a
+    // question, Esc for another window that has the keyboard, an answer for each sentence
+    // left in a running test, then Ctrl+1.
+    std::string homeKey() {
+        const MessageDialog& dialog = *program->messageDialog;
+        QWindow* keyboard = keyboardWindow();
+        auto stroke = [&](Qt::Key code, Qt::KeyboardModifiers held) {
+            send(QEvent::KeyPress, code, held);
+            send(QEvent::KeyRelease, code, held);
+        };
+        const bool question = dialog.isVisible() && dialog.SpeedButton2->isVisible();
+        if (question && keyboard == dialog.windowHandle()) {
+            stroke(Qt::Key_N, {});
+            return "N";
+        }
+        // Another window has the keyboard: the splash, the results or settings window, a
+        // notice.
+        if (keyboard != form().windowHandle()) {
+            stroke(Qt::Key_Escape, {});
+            return "Esc";
+        }
+        if (question) {
+            stroke(Qt::Key_N, {});
+            return "N";
+        }
+        if (state().testing == 1) {
+            typeText(keyboard, QStringLiteral("x."));
+            stroke(Qt::Key_Return, {});
+            return "answer";
+        }
+        stroke(Qt::Key_1, Qt::ControlModifier);
+        return "Ctrl+1";
+    }
+
+    std::string goHome() {
+        std::string pressed;
+        for (int i = 0; i < 30 && !idleStudyView(); ++i) {
+            pressed += " " + homeKey();
+            settle();
+        }
+        wentHome = true;
+        return "home by" + pressed;
     }
 
     std::string randomEvent() {
@@ -240,8 +351,9 @@ protected:
         if (roll < 70) return key();
         if (roll < 76) return answer();
         if (roll < 94) return tick();
-        if (roll < 98) return activate();
-        return closeBox();
+        if (roll < 97) return activate();
+        if (roll < 99) return closeFromOutside();
+        return chance(50) ? goHome() : closeFromOutside();
     }
 
     // The font dialog: キャンセル half of the time, else a face with random style and colour.
@@ -345,6 +457,32 @@ protected:
                      return "chapter label";
                  return "";
              }},
+            {"the keys that lead home reach an idle 学習 view",
+             [&]() -> std::string {
+                 if (!wentHome || idleStudyView()) return "";
+                 std::ostringstream wrong;
+                 wrong << "mode " << st.mode << ", testing " << int(st.testing) << ", open:";
+                 for (tk::Form* window : openWindows())
+                     wrong << " " << nameOf(window);
+                 return wrong.str();
+             }},
+            {"no result is stored without a Y or a YES click",
+             [&]() -> std::string {
+                 if (yesGiven) return "";
+                 for (int entry = 0; entry < kLessonFiles; ++entry) {
+                     bool changed = false, empty = true;
+                     for (int t = 0; t < kTries; ++t) {
+                         const size_t ti = size_t(t), e = size_t(entry);
+                         changed = changed ||
+                                   st.saveData.scores[ti][e] != resultsBefore.scores[ti][e] ||
+                                   !(st.saveData.dates[ti][e] == resultsBefore.dates[ti][e]);
+                         empty = empty && st.saveData.scores[ti][e] == -1;
+                     }
+                     // A change that leaves the chapter with no try is a clearing.
+                     if (changed && !empty) return "entry " + std::to_string(entry);
+                 }
+                 return "";
+             }},
             {"save.dat is a whole record",
              [&]() -> std::string {
                  const QByteArray file = saveFile();
@@ -399,6 +537,11 @@ protected:
     std::mt19937_64 random;
     std::deque<std::string> history;
     bool savedNow = false;
+    // Whether the event gave a Y key or a click on YES, which alone may store a result.
+    bool yesGiven = false;
+    // Whether the event was the keys that lead home.
+    bool wentHome = false;
+    SaveData resultsBefore;
 };
 
 } // namespace
@@ -408,9 +551,12 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
     const long long count = (long long)fromEnvironment("MONKEY_EVENTS", 20000);
     random.seed(seed);
     SaveWatch watch(data.file("savedata"));
-    int restarts = 0, testsStarted = 0, testsFinished = 0;
+    int restarts = 0, testsStarted = 0, testsFinished = 0, homes = 0;
     for (long long event = 1; event <= count; ++event) {
         const std::uint8_t wasTesting = state().testing;
+        resultsBefore = state().saveData;
+        yesGiven = false;
+        wentHome = false;
         const std::string done = randomEvent();
         settle();
         history.push_back("#" + std::to_string(event) + " " + done);
@@ -419,6 +565,7 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
         if (const std::string broken = brokenInvariant(); !broken.empty()) {
             FAIL() << failureReport(seed, event, broken);
         }
+        homes += wentHome;
         testsStarted += !wasTesting && state().testing;
         testsFinished += wasTesting && !state().testing && state().reviewing;
         // The main window closed: the program has ended. The learner starts it again.
@@ -431,5 +578,5 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
     }
     std::cout << "monkey: seed " << seed << ", " << count << " events, " << restarts
               << " restarts, " << testsStarted << " tests started, " << testsFinished
-              << " finished\n";
+              << " finished, " << homes << " times home by keys\n";
 }
