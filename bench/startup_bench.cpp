@@ -1,16 +1,23 @@
 // Start-up of the trainer against the floor of any window that shows Japanese.
 //
-// Three programs, each a fresh process per sample, each ending the moment its window is
-// shown and painted: the trainer (startup_trainer, the program's own entry in the data
-// folder) and two baselines linked to Qt Widgets only (startup_baseline): an empty
-// 800 x 600 window, and the same window with one line of Japanese, 24 pixels bold in the
-// course's face. The sides take turns, seven rounds, and the figures are medians:
-// - wall time from the start of the process to the window painted, on the display the
-//   bench runs on; without one, on a private Xvfb, so that the window is really mapped;
-// - the peak resident set at that moment;
-// - with --instructions, the instructions each process executes, counted by callgrind
-//   offscreen (one run each: the count does not vary with the machine's load).
+// Three programs, each a fresh process per sample, each painting its window once and then
+// running on for a second as a learner's program would: the trainer (startup_trainer, the
+// program's own entry, run in the data folder with the sound library beside it) and two
+// baselines linked to Qt Widgets only (startup_baseline): an empty 800 x 600 main window,
+// and the same window with one label of Japanese in the interface face at 21 pixels. The
+// sides take turns, nine rounds, and the figures are medians:
+// - wall time from the start of the process to the window shown and painted, on the
+//   display the bench runs on; without one, on a private Xvfb, so that the window is
+//   really mapped;
+// - the peak resident set one second after that, when the trainer has shown its splash and
+//   contacted the sound server (a private PulseAudio server with a null sink stands in for
+//   the desktop's, so that the contact is real);
+// - with --instructions, the instructions each process executes up to its painted frame,
+//   counted by callgrind on the same X server and offscreen (one run each: the count does
+//   not vary with the machine's load).
 // Prints each figure and the trainer's ratio to both baselines.
+#include "bench/nullsink.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,7 +32,8 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
+constexpr int kLingerMs = 1000;
 
 struct Side {
     const char* title;
@@ -47,24 +55,26 @@ bool sample(Side& side, const QProcessEnvironment& environment, const QString& f
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto started = std::chrono::steady_clock::now();
-    child.start(side.program, side.arguments);
+    child.start(side.program,
+                QStringList{QStringLiteral("--linger=%1").arg(kLingerMs)} + side.arguments);
     if (!child.waitForFinished(60000)) return false;
-    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() != 2) return false;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    if (lines.size() != 2) return false;
+    const QList<QByteArray> memory = lines[1].trimmed().split(' ');
+    if (memory.size() != 2) return false;
     const auto painted =
-        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(figures[0].toLongLong()));
+        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(lines[0].toLongLong()));
     side.milliseconds.push_back(
         std::chrono::duration<double, std::milli>(painted - started).count());
-    side.peakMb.push_back(figures[1].toDouble() / 1024.0);
+    side.peakMb.push_back(memory[0].toDouble() / 1024.0);
     return true;
 }
 
-// The instructions of one run of `side` under callgrind.
-std::optional<double> instructions(const Side& side, QProcessEnvironment environment,
+// The instructions of one run of `side` under callgrind, up to its painted frame.
+std::optional<double> instructions(const Side& side, const QProcessEnvironment& environment,
                                    const QString& folder) {
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("callgrind.out"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess valgrind;
     valgrind.setProcessEnvironment(environment);
     valgrind.setWorkingDirectory(folder);
@@ -105,7 +115,28 @@ private:
 };
 
 void printRatio(const char* what, double trainer, double baseline, const char* goal) {
-    std::printf("  trainer / %-32s %5.2f%s\n", what, trainer / baseline, goal);
+    std::printf("  trainer / %-36s %5.2f%s\n", what, trainer / baseline, goal);
+}
+
+// Counts each side on `platform` and prints the counts and the trainer's ratios; false
+// when a count failed.
+bool countInstructions(const std::vector<Side>& sides, QProcessEnvironment environment,
+                       const QString& platform, const QString& folder, const char* goal) {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    std::printf("instructions to the window painted (callgrind, %s):\n", qPrintable(platform));
+    std::vector<double> counts;
+    for (const Side& side : sides) {
+        const std::optional<double> count = instructions(side, environment, folder);
+        if (!count) {
+            std::fprintf(stderr, "%s: callgrind gave no count\n", side.title);
+            return false;
+        }
+        counts.push_back(*count);
+        std::printf("  %-48s %7.1f M\n", side.title, *count / 1e6);
+    }
+    printRatio("empty window, instructions", counts[2], counts[0], "");
+    printRatio("one-label window, instructions", counts[2], counts[1], goal);
+    return true;
 }
 
 } // namespace
@@ -113,19 +144,25 @@ void printRatio(const char* what, double trainer, double baseline, const char* g
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
-    const bool countInstructions = arguments.removeAll(QStringLiteral("--instructions")) > 0;
+    const bool withInstructions = arguments.removeAll(QStringLiteral("--instructions")) > 0;
     const QString folder = QDir(arguments.value(0, QStringLiteral(LUMINA_DATA_DIR))).absolutePath();
     const QString here = QCoreApplication::applicationDirPath();
     const QString baseline = here + QStringLiteral("/startup_baseline");
     std::vector<Side> sides = {
-        {"empty 800x600 window", baseline, {QStringLiteral("empty")}, {}, {}},
-        {"one line of Japanese", baseline, {QStringLiteral("text")}, {}, {}},
+        {"empty 800x600 main window", baseline, {QStringLiteral("empty")}, {}, {}},
+        {"one label of Japanese, 21 px", baseline, {QStringLiteral("text")}, {}, {}},
         {"trainer", here + QStringLiteral("/startup_trainer"), {}, {}, {}},
     };
     Side& empty = sides[0];
     Side& text = sides[1];
     Side& trainer = sides[2];
 
+    // A sound server of its own, so that the trainer's contact with it is a real one.
+    lumina::nullsink::Server sound;
+    if (sound.running())
+        sound.serveThisProcess();
+    else
+        qputenv("PULSE_SERVER", "unix:/nonexistent");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     std::optional<XServer> x;
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
@@ -136,12 +173,11 @@ int main(int argc, char** argv) {
         else
             environment.insert(QStringLiteral("DISPLAY"), x->display());
     }
-    // A desktop without sound, so that no sample waits for a server; a runtime folder of
-    // its own where the session has none.
+    // A runtime folder of its own where the session has none.
     QTemporaryDir runtime;
     if (!environment.contains(QStringLiteral("XDG_RUNTIME_DIR")))
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+    const bool onX = !environment.contains(QStringLiteral("QT_QPA_PLATFORM"));
     const QString platform =
         environment.value(QStringLiteral("QT_QPA_PLATFORM"),
                           QStringLiteral("xcb on ") + environment.value(QStringLiteral("DISPLAY")));
@@ -153,32 +189,28 @@ int main(int argc, char** argv) {
                 return 1;
             }
 
-    std::printf("data folder: %s\nplatform: %s\n", qPrintable(folder), qPrintable(platform));
-    std::printf("from the start of the process to the window shown and painted, median of %d:\n",
-                kRounds);
+    std::printf("data folder: %s\nplatform: %s\nsound server: %s\n", qPrintable(folder),
+                qPrintable(platform),
+                sound.running() ? "a private PulseAudio server with a null sink" : "none");
+    std::printf("median of %d; time from the start of the process to the window painted, peak "
+                "RSS %d ms later:\n",
+                kRounds, kLingerMs);
     for (const Side& side : sides)
-        std::printf("  %-44s %7.1f ms   peak RSS %6.1f MB\n", side.title, median(side.milliseconds),
+        std::printf("  %-48s %7.1f ms   peak RSS %6.1f MB\n", side.title, median(side.milliseconds),
                     median(side.peakMb));
     const double trainerMs = median(trainer.milliseconds);
     const double trainerMb = median(trainer.peakMb);
     printRatio("empty window, time", trainerMs, median(empty.milliseconds), "");
-    printRatio("one-line window, time", trainerMs, median(text.milliseconds), "  (goal <= 1.80)");
-    printRatio("empty window, peak RSS", trainerMb, median(empty.peakMb), "  (goal <= 1.35)");
-    printRatio("one-line window, peak RSS", trainerMb, median(text.peakMb), "");
+    printRatio("one-label window, time", trainerMs, median(text.milliseconds), "  (goal <= 1.50)");
+    printRatio("empty window, peak RSS", trainerMb, median(empty.peakMb), "");
+    printRatio("one-label window, peak RSS", trainerMb, median(text.peakMb), "  (goal <= 1.20)");
 
-    if (!countInstructions) return 0;
-    std::printf("instructions to the window painted (callgrind, offscreen):\n");
-    std::vector<double> counts;
-    for (const Side& side : sides) {
-        const std::optional<double> count = instructions(side, environment, folder);
-        if (!count) {
-            std::fprintf(stderr, "%s: callgrind gave no count\n", side.title);
-            return 1;
-        }
-        counts.push_back(*count);
-        std::printf("  %-44s %7.1f M\n", side.title, *count / 1e6);
-    }
-    printRatio("empty window, instructions", counts[2], counts[0], "");
-    printRatio("one-line window, instructions", counts[2], counts[1], "  (goal <= 1.80)");
-    return 0;
+    if (!withInstructions) return 0;
+    if (onX &&
+        !countInstructions(sides, environment, QStringLiteral("xcb"), folder, "  (goal <= 1.45)"))
+        return 1;
+    return countInstructions(sides, environment, QStringLiteral("offscreen"), folder,
+                             onX ? "" : "  (goal <= 1.45, on X)")
+               ? 0
+               : 1;
 }

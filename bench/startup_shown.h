@@ -1,38 +1,62 @@
-// The end of a start-up sample: a window shown, exposed by the platform and painted once,
-// then the process reports and leaves at once, tearing nothing down, so that a sample
-// holds exactly what a learner waits for before the window is there.
+// The end of a start-up sample: a window shown, exposed by the platform and painted once.
+// The process reports that moment, lets its event loop run on for a while as a learner's
+// program would (the splash, the sound server's contact), reports its memory and leaves at
+// once, tearing nothing down.
 #pragma once
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace lumina::startup {
 
-// The peak resident set of this process so far, in kilobytes.
-inline long peakResidentKb() {
+// A field of /proc/self/status in kilobytes, such as "VmHWM:" (the peak resident set so
+// far) or "VmRSS:" (the resident set now).
+inline long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
     return -1;
 }
 
-// Shows `window` (unless it is already on its way), waits until it is exposed, paints it,
-// prints the monotonic clock in nanoseconds and the peak resident set in kilobytes, and
-// ends the process.
-[[noreturn]] inline void reportWhenPainted(QWidget& window) {
+// How long a sample runs on after its window is painted: the first argument
+// "--linger=MS" of the process, else 0 (the process ends at the painted frame).
+inline int lingerMs(int& argc, char** argv) {
+    constexpr std::string_view flag = "--linger=";
+    if (argc < 2 || std::string_view(argv[1]).substr(0, flag.size()) != flag) return 0;
+    const int ms = std::atoi(argv[1] + flag.size());
+    for (int i = 1; i + 1 < argc; ++i)
+        argv[i] = argv[i + 1];
+    --argc;
+    return ms;
+}
+
+// Shows `window` (unless it is already on its way), waits until it is exposed and paints
+// it, then prints the monotonic clock in nanoseconds. After `lingerMs` more of the event
+// loop it prints the peak and the present resident set in kilobytes, and ends the process.
+[[noreturn]] inline void reportWhenPainted(QWidget& window, int lingerMs) {
     if (!window.isVisible()) window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.repaint();
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("%lld %ld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()),
-                peakResidentKb());
+    std::printf("%lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+    std::fflush(stdout);
+    if (lingerMs > 0) {
+        QEventLoop lingering;
+        QTimer::singleShot(lingerMs, &lingering, &QEventLoop::quit);
+        lingering.exec();
+    }
+    std::printf("%ld %ld\n", statusKb("VmHWM:"), statusKb("VmRSS:"));
     std::fflush(stdout);
     std::_Exit(0);
 }
