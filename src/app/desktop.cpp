@@ -2,7 +2,6 @@
 
 #include "app/main_window.h"
 #include "platform/font.h"
-#include "platform/sound_loader.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -52,6 +51,7 @@ DesktopProgram::~DesktopProgram() = default;
 bool DesktopProgram::showMainWindow() {
     if (!program_ || !program_->mainWindow->started()) return false;
     program_->mainWindow->show();
+    sound_->contactAfterFirstFrame(*program_->mainWindow);
     return true;
 }
 

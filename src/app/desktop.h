@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "platform/fontdialog.h"
 #include "platform/single_copy.h"
-#include "platform/sound.h"
+#include "platform/sound_loader.h"
 
 #include <QTranslator>
 #include <memory>
@@ -22,15 +22,17 @@ void useWholeNumberScaling();
 
 class DesktopProgram {
 public:
-    // Needs a QApplication. Claims the data folder and creates the five windows; the main
-    // window is not shown yet. When another copy runs on the folder, creates nothing: that
-    // copy is brought to the front, or the learner is told it could not be reached.
+    // Needs a QApplication. Claims the data folder and creates the main window and the
+    // splash; the main window is not shown yet. When another copy runs on the folder,
+    // creates nothing: that copy is brought to the front, or the learner is told it could
+    // not be reached.
     explicit DesktopProgram(const QString& baseDir);
     ~DesktopProgram();
     // Another copy runs on the folder and came to the front in this one's place.
     bool handedOver() const { return claim_.outcome() == tk::DataFolderClaim::Outcome::HandedOver; }
-    // Shows the main window in the middle of the screen; false, and nothing shown, when
-    // this copy does not run or its start-up failed (the learner has been told why).
+    // Shows the main window in the middle of the screen, and contacts the sound server
+    // once it is painted; false, and nothing shown, when this copy does not run or its
+    // start-up failed (the learner has been told why).
     bool showMainWindow();
     Program& program() { return *program_; }
 
@@ -40,7 +42,7 @@ private:
 
     // Qt's own dialogs (the font dialog, the buttons of the error box) in Japanese.
     QTranslator qtTexts_;
-    std::unique_ptr<tk::SoundPlayer> sound_;
+    std::unique_ptr<tk::LoadedSoundPlayer> sound_;
     tk::SystemClock clock_;
     tk::MessageBoxReporter errors_;
     tk::SystemFontChooser fontChooser_;
