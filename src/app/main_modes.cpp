@@ -201,7 +201,7 @@ void MainWindow::Lbl_gakusyuuClick(tk::Label* sender) {
     if (st.testing == 1) return;
     // Another mode chosen while the results window is open closes that window first, as
     // its EXIT does, and then acts as a click from the mode it went back to.
-    if (sender != Lbl_seiseki && app.resultsWindow->isVisible()) app.resultsWindow->close();
+    if (sender != Lbl_seiseki && app.resultsWindow.shown()) app.resultsWindow->close();
     const int oldMode = st.mode;
     if (sender == Lbl_gakusyuu)
         st.mode = kMode_Study;
@@ -436,7 +436,7 @@ void MainWindow::TestStart() {
     }
     // Nothing of the settings may change during a test: an open settings window closes as
     // with キャンセル, applying nothing.
-    if (app.settingsWindow->isVisible()) app.settingsWindow->SpeedButton2Click();
+    if (app.settingsWindow.shown()) app.settingsWindow->SpeedButton2Click();
     st.reviewing = 0;
     st.testing = 1;
     // A test always runs in a shuffled order, whatever the setting.

@@ -442,9 +442,9 @@ void MainWindow::ShowCounter() {
 void MainWindow::FormActivate() {
     tk::Form* const windows[] = {nullptr,
                                  nullptr,
-                                 app.messageDialog.get(),
-                                 app.resultsWindow.get(),
-                                 app.settingsWindow.get(),
+                                 app.messageDialog.ifMade(),
+                                 app.resultsWindow.ifMade(),
+                                 app.settingsWindow.ifMade(),
                                  nullptr,
                                  app.splashWindow.get()};
     const int active = st.activeWindow;

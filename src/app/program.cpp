@@ -9,11 +9,9 @@
 
 namespace lumina {
 
-Program::Program(const Services& services_) : services(services_) {
+Program::Program(const Services& services_)
+    : services(services_), messageDialog(*this), resultsWindow(*this), settingsWindow(*this) {
     mainWindow = std::make_unique<MainWindow>(*this);
-    messageDialog = std::make_unique<MessageDialog>(*this);
-    resultsWindow = std::make_unique<ResultsWindow>(*this);
-    settingsWindow = std::make_unique<SettingsWindow>(*this);
     splashWindow = std::make_unique<SplashWindow>(*this);
     mainWindow->reportStartUp();
 }

@@ -1,5 +1,6 @@
-// One running program: its state, the services it uses, and its five windows, created
-// in the program's order. Each test builds a fresh one.
+// One running program: its state, the services it uses, and its five windows: the main
+// window and the splash made at start-up, the others on first use. Each test builds a
+// fresh one.
 #pragma once
 
 #include "app/state.h"
@@ -31,6 +32,29 @@ struct Services {
     int pixelsPerInch = 96;          // the screen's logical resolution
 };
 
+class Program;
+
+// A secondary window made the first time something uses it, so that start-up makes only
+// what its first frame shows.
+template <typename Window> class MadeOnFirstUse {
+public:
+    explicit MadeOnFirstUse(Program& program) : program_(program) {}
+    Window* get() {
+        if (!window_) window_ = std::make_unique<Window>(program_);
+        return window_.get();
+    }
+    Window* operator->() { return get(); }
+    Window& operator*() { return *get(); }
+    // The window if it has been made, else null; asking makes nothing.
+    Window* ifMade() const { return window_.get(); }
+    // Whether the window is made and visible; asking makes nothing.
+    bool shown() const { return window_ && window_->isVisible(); }
+
+private:
+    Program& program_;
+    std::unique_ptr<Window> window_;
+};
+
 class Program {
 public:
     explicit Program(const Services& services);
@@ -44,9 +68,9 @@ public:
     Services services;
     State state;
     std::unique_ptr<MainWindow> mainWindow;
-    std::unique_ptr<MessageDialog> messageDialog;
-    std::unique_ptr<ResultsWindow> resultsWindow;
-    std::unique_ptr<SettingsWindow> settingsWindow;
+    MadeOnFirstUse<MessageDialog> messageDialog;
+    MadeOnFirstUse<ResultsWindow> resultsWindow;
+    MadeOnFirstUse<SettingsWindow> settingsWindow;
     std::unique_ptr<SplashWindow> splashWindow;
 };
 

@@ -130,7 +130,7 @@ void SettingsWindow::SpeedButton1Click() {
 void SettingsWindow::resetProgram() {
     MainWindow& main = *app.mainWindow;
     // The reset starts over in study mode: the results window does not stay open over it.
-    if (app.resultsWindow->isVisible()) app.resultsWindow->close();
+    if (app.resultsWindow.shown()) app.resultsWindow->close();
     // A save file that cannot be deleted is loaded again below, as at start-up.
     tk::files::remove(app.path("\\savedata\\save.dat"));
     main.InitState();

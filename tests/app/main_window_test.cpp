@@ -129,6 +129,28 @@ TEST_F(MainWindowTest, SecondaryWindowsExistHiddenWithTheirFramesAndSizes) {
     EXPECT_EQ(program->splashWindow->size(), QSize(476, 359));
 }
 
+TEST_F(MainWindowTest, SecondaryWindowsAreMadeOnFirstUseOnly) {
+    start();
+    form().show();
+    EXPECT_EQ(program->messageDialog.ifMade(), nullptr);
+    EXPECT_EQ(program->resultsWindow.ifMade(), nullptr);
+    EXPECT_EQ(program->settingsWindow.ifMade(), nullptr);
+
+    // Handing the focus to a window that was never opened, or asking whether it shows,
+    // makes none.
+    state().activeWindow = 4;
+    form().FormActivate();
+    QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+    EXPECT_EQ(program->settingsWindow.ifMade(), nullptr);
+    EXPECT_EQ(program->resultsWindow.ifMade(), nullptr);
+
+    QTest::mouseClick(form().Lbl_seiseki, Qt::LeftButton);
+    ASSERT_NE(program->resultsWindow.ifMade(), nullptr);
+    EXPECT_TRUE(program->resultsWindow.shown());
+    EXPECT_EQ(program->messageDialog.ifMade(), nullptr);
+    EXPECT_EQ(program->settingsWindow.ifMade(), nullptr);
+}
+
 TEST_F(MainWindowTest, SplashShowsAfterTheFirstTickAndClosesAfterFourSeconds) {
     start();
     form().show();
