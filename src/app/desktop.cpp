@@ -1,5 +1,6 @@
 #include "app/desktop.h"
 
+#include "app/fonts.h"
 #include "app/main_window.h"
 #include "platform/font.h"
 
@@ -42,6 +43,9 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
     services.errors = &errors_;
     services.fontChooser = &fontChooser_;
     services.pixelsPerInch = screenPixelsPerInch();
+    // Qt's default font in the interface face: a control made before its own font is set,
+    // such as the answer box, then loads no face that the program does not show.
+    QApplication::setFont(uiFont(12, false, tk::clWindowText, services.pixelsPerInch).toQFont());
     program_ = std::make_unique<Program>(services);
     claim_.onAskedToFront([this] { bringToFront(); });
 }

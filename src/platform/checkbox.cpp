@@ -15,7 +15,7 @@ void CheckBox::setCaption(const std::string& cp932) {
 }
 
 void CheckBox::fontChanged() {
-    applyFont(*this, textFont(), QPalette::WindowText);
+    applyFont(*this, *this, QPalette::WindowText);
 }
 
 } // namespace tk

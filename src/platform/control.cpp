@@ -58,21 +58,28 @@ void clickByKey(QWidget* control) {
     if (events->onMouseUp) guardEvent(control, [&] { events->onMouseUp(MouseButton::Left); });
 }
 
-void applyFont(QWidget& widget, const Font& font, QPalette::ColorRole textRole) {
-    widget.setFont(font.toQFont());
+void applyFont(QWidget& widget, const FontHolder& holder, QPalette::ColorRole textRole) {
+    widget.setFont(holder.qFont());
     QPalette colours = widget.palette();
-    colours.setColor(textRole, toQColor(font.color));
+    colours.setColor(textRole, toQColor(holder.textFont().color));
     widget.setPalette(colours);
 }
 
 void FontHolder::setTextFont(const Font& font) {
+    if (applied_ && font == font_) return fontKept();
+    // Colour alone leaves the Qt font as it is.
+    Font face = font;
+    face.color = font_.color;
+    if (!applied_ || !(face == font_)) qFont_ = font.toQFont();
     font_ = font;
+    applied_ = true;
     fontChanged();
 }
 
 void FontHolder::changeFont(const std::function<void(Font&)>& edit) {
-    edit(font_);
-    fontChanged();
+    Font edited = font_;
+    edit(edited);
+    setTextFont(edited);
 }
 
 } // namespace tk

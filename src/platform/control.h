@@ -42,24 +42,32 @@ private:
 // the error guard as a mouse's would be.
 void clickByKey(QWidget* control);
 
-// Shows `font` on a Qt widget that draws its own text: the face and size, and the colour in
-// the palette role the widget draws its text with.
-void applyFont(QWidget& widget, const Font& font, QPalette::ColorRole textRole);
-
-// A control that draws text in a font value of its own.
+// A control that draws text in a font value of its own. A change that leaves the value as
+// it was applies nothing; the Qt font the value stands for is made once per change, not
+// for each paint.
 class FontHolder {
 public:
     virtual ~FontHolder() = default;
     const Font& textFont() const { return font_; }
+    // The Qt font of textFont().
+    const QFont& qFont() const { return qFont_; }
     void setTextFont(const Font& font);
     // Edits the font in place, then applies it once.
     void changeFont(const std::function<void(Font&)>& edit);
 
 protected:
     virtual void fontChanged() = 0;
+    // The font was set again as it was.
+    virtual void fontKept() {}
 
 private:
     Font font_;
+    QFont qFont_;
+    bool applied_ = false;
 };
+
+// Shows the font of `holder` on a Qt widget that draws its own text: the face and size, and
+// the colour in the palette role the widget draws its text with.
+void applyFont(QWidget& widget, const FontHolder& holder, QPalette::ColorRole textRole);
 
 } // namespace tk

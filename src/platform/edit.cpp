@@ -49,8 +49,19 @@ void Edit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+void Edit::showEvent(QShowEvent* event) {
+    if (fontPending_) {
+        fontPending_ = false;
+        applyFont(*this, *this, QPalette::Text);
+    }
+    QLineEdit::showEvent(event);
+}
+
 void Edit::fontChanged() {
-    applyFont(*this, textFont(), QPalette::Text);
+    if (isVisible())
+        applyFont(*this, *this, QPalette::Text);
+    else
+        fontPending_ = true;
 }
 
 } // namespace tk

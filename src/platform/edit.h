@@ -26,7 +26,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A hidden box takes its font when it is shown: laying out text in a face loads that
+    // face, and the answer box starts hidden.
     void fontChanged() override;
+
+private:
+    bool fontPending_ = false;
 };
 
 } // namespace tk

@@ -141,7 +141,7 @@ void Form::closeEvent(QCloseEvent* event) {
 }
 
 void Form::fontChanged() {
-    setFont(textFont().toQFont());
+    setFont(qFont());
 }
 
 } // namespace tk

@@ -41,9 +41,13 @@ void Label::fontChanged() {
     update();
 }
 
+void Label::fontKept() {
+    adjustToText();
+}
+
 void Label::adjustToText() {
     if (!autoSize_) return;
-    QFontMetrics metrics(textFont().toQFont());
+    QFontMetrics metrics(qFont());
     // An empty caption measures as one blank, as the toolkit measured it.
     const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
     resize(metrics.horizontalAdvance(measured), metrics.height());
@@ -52,7 +56,7 @@ void Label::adjustToText() {
 void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!transparent_) painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setFont(textFont().toQFont());
+    painter.setFont(qFont());
     painter.setPen(toQColor(textFont().color));
     int flags = Qt::AlignTop | Qt::TextSingleLine;
     if (alignment_ == Alignment::Center)

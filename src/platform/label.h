@@ -29,6 +29,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void fontChanged() override;
+    // Fits the label to its text, as any change of its font does.
+    void fontKept() override;
 
 private:
     void adjustToText();

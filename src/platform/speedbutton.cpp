@@ -35,7 +35,7 @@ void SpeedButton::paintEvent(QPaintEvent* event) {
 }
 
 void SpeedButton::fontChanged() {
-    applyFont(*this, textFont(), QPalette::ButtonText);
+    applyFont(*this, *this, QPalette::ButtonText);
 }
 
 } // namespace tk

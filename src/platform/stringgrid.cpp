@@ -89,7 +89,7 @@ void StringGrid::paintEvent(QPaintEvent*) {
         painter.fillRect(0, row * (rowHeight_ + kLineWidth) - kLineWidth, right, kLineWidth,
                          kLineColour);
     if (!onDrawCell) return;
-    const QFont font = textFont().toQFont();
+    const QFont& font = qFont();
     const QColor textColour = toQColor(textFont().color);
     guardEvent(this, [&] {
         for (int row = 0; row < rowCount_; ++row) {
