@@ -7,11 +7,18 @@ namespace tk {
 
 namespace {
 constexpr const char* kCodePage = "windows-31j";
+
+// The decoder, kept per thread: making one opens the code page anew, and every caption
+// shown is decoded. Each text is decoded whole, from a fresh state.
+QStringDecoder& decoder() {
+    thread_local QStringDecoder decoder(kCodePage);
+    decoder.resetState();
+    return decoder;
 }
+} // namespace
 
 QString fromCp932(std::string_view bytes) {
-    QStringDecoder decoder(kCodePage);
-    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return decoder().decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 std::string toCp932(const QString& text, bool* ok) {
