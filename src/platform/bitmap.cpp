@@ -11,6 +11,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tk {
 
 namespace {
@@ -24,6 +28,55 @@ quint32 little32(const QByteArray& bytes, int at) {
 
 quint16 little16(const QByteArray& bytes, int at) {
     return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+}
+
+// A row of a file's blue, green, red bytes to opaque 32-bit pixels. Four pixels are three
+// little-endian words, which shifts take apart; the byte above a pixel's 0xRRGGBB becomes
+// its opaque alpha. The last pixels of a row, which may end the file, are read byte by
+// byte.
+void convertRow(const uchar* source, QRgb* pixels, qint32 width) {
+    constexpr quint32 opaque = 0xFF000000u;
+    qint32 x = 0;
+    for (; x + 4 <= width; x += 4, source += 12) {
+        const quint32 a = qFromLittleEndian<quint32>(source);
+        const quint32 b = qFromLittleEndian<quint32>(source + 4);
+        const quint32 c = qFromLittleEndian<quint32>(source + 8);
+        pixels[x] = a | opaque;
+        pixels[x + 1] = a >> 24 | b << 8 | opaque;
+        pixels[x + 2] = b >> 16 | c << 16 | opaque;
+        pixels[x + 3] = c >> 8 | opaque;
+    }
+    for (; x < width; ++x, source += 3)
+        pixels[x] = qRgb(source[2], source[1], source[0]);
+}
+
+#if defined(__x86_64__)
+// The same with one byte shuffle for four pixels, on processors that have it: the
+// background alone is half a million pixels.
+__attribute__((target("ssse3"))) void convertRowShuffled(const uchar* source, QRgb* pixels,
+                                                         qint32 width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    qint32 x = 0;
+    // Each step reads sixteen bytes and uses twelve: it stops while sixteen are left.
+    for (; 3 * x + 16 <= 3 * width; x += 4, source += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+    }
+    convertRow(source, pixels + x, width - x);
+}
+
+#endif
+
+void convertRows(const uchar* source, QRgb* pixels, qint32 width) {
+#if defined(__x86_64__)
+    static const auto convert =
+        (__builtin_cpu_init(), __builtin_cpu_supports("ssse3")) ? convertRowShuffled : convertRow;
+    convert(source, pixels, width);
+#else
+    convertRow(source, pixels, width);
+#endif
 }
 
 // An uncompressed 24-bit bitmap, the kind the program's faces come in, read by copying
@@ -47,18 +100,8 @@ std::optional<QImage> readPlain24BitBmp(const QByteArray& bytes) {
     QImage image(width, int(height), QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const qint64 row = bottomUp ? height - 1 - y : y;
-        const auto* source =
-            reinterpret_cast<const uchar*>(bytes.constData() + offset + row * stride);
-        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
-        // Blue, green, red in a file's row read as a little-endian word are the pixel's
-        // 0xRRGGBB; the byte above them belongs to the next pixel and becomes opaque alpha.
-        // The last pixel of a row, which may end the file, is read byte by byte.
-        for (qint32 x = 0; x + 1 < width; ++x, source += 3) {
-            quint32 word;
-            std::memcpy(&word, source, 4);
-            pixels[x] = qFromLittleEndian(word) | 0xFF000000u;
-        }
-        pixels[width - 1] = qRgb(source[2], source[1], source[0]);
+        convertRows(reinterpret_cast<const uchar*>(bytes.constData() + offset + row * stride),
+                    reinterpret_cast<QRgb*>(image.scanLine(y)), width);
     }
     return image;
 }

@@ -57,7 +57,9 @@ QImage load(const QByteArray& bytes) {
 } // namespace
 
 TEST(Bitmap, ReadsEveryLayoutToTheSamePixels) {
-    for (QSize size : {QSize(5, 3), QSize(4, 4), QSize(1, 1), QSize(65, 27)}) {
+    // Widths of every remainder by four: rows are read four pixels at a time.
+    for (QSize size : {QSize(5, 3), QSize(4, 4), QSize(1, 1), QSize(65, 27), QSize(6, 2),
+                       QSize(7, 3), QSize(3, 2)}) {
         SCOPED_TRACE(size.width());
         const QImage source = pattern(size.width(), size.height());
         EXPECT_EQ(load(bmpBytes(source)), source) << "bottom-up";
