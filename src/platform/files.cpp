@@ -158,33 +158,43 @@ QByteArray readAtMost(const QString& path, qsizetype limit) {
     FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY));
     if (file.get() < 0) throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
     QByteArray data;
-    // Room for the whole file at once: growing by each read would copy it over and over.
+    // Room for the whole file and the read that finds its end, read straight into it:
+    // growing or copying by each read would copy it over and over.
     struct stat info;
     if (::fstat(file.get(), &info) == 0 && info.st_size > 0)
-        data.reserve(std::min<qsizetype>(limit, qsizetype(info.st_size)));
-    char buffer[65536];
+        data.reserve(std::min<qsizetype>(limit, qsizetype(info.st_size) + 1));
     while (data.size() < limit) {
-        const qsizetype wanted = std::min<qsizetype>(qsizetype(sizeof buffer), limit - data.size());
-        ssize_t got = ::read(file.get(), buffer, size_t(wanted));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throwFileError(QStringLiteral("ファイルを読み込むことが"), path, errno);
+        const qsizetype at = data.size();
+        const qsizetype room = data.capacity() > at ? data.capacity() - at : 65536;
+        const qsizetype wanted = std::min<qsizetype>(room, limit - at);
+        data.resize(at + wanted);
+        const ssize_t got = ::read(file.get(), data.data() + at, size_t(wanted));
+        const int error = errno;
+        data.resize(at + std::max<ssize_t>(got, 0));
+        if (got < 0 && error == EINTR) continue;
+        if (got < 0) throwFileError(QStringLiteral("ファイルを読み込むことが"), path, error);
         if (got == 0) break;
-        data.append(buffer, got);
     }
     return data;
 }
 
 std::vector<std::string> splitLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.emplace_back(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
+    // The next CR and the next LF, each found by a whole-buffer search and looked for
+    // again only once passed.
+    const auto next = [&](std::size_t from, char c) {
+        const std::size_t at = bytes.find(c, from);
+        return at == std::string_view::npos ? bytes.size() : at;
+    };
+    std::size_t cr = next(0, '\r');
+    std::size_t lf = next(0, '\n');
+    for (std::size_t start = 0; start < bytes.size();) {
+        if (cr < start) cr = next(start, '\r');
+        if (lf < start) lf = next(start, '\n');
+        const std::size_t end = std::min(cr, lf);
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = end + (end == cr && end + 1 == lf ? 2 : 1);
     }
-    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
     return lines;
 }
 

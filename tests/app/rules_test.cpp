@@ -39,6 +39,10 @@ TEST(SplitLines, EndsLinesAtCrLfLoneCrAndLoneLf) {
         {"a\n\rb", {"a", "", "b"}},
         {"", {}},
         {"\r\n", {""}},
+        {"\r", {""}},
+        {"\n\n", {"", ""}},
+        {"a", {"a"}},
+        {"a\r\r\nb", {"a", "", "b"}},
         // A CP932 character whose trail byte is 0x5C or 0x40 is no line end.
         {tk::sjis("表示\r\n能力"), {tk::sjis("表示"), tk::sjis("能力")}},
     };
