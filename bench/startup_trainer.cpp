@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(QDir::currentPath());
+    if (trainer.handedOver()) return 0;
     if (!trainer.showMainWindow()) return 1;
     lumina::startup::reportWhenPainted(*trainer.program().mainWindow, linger);
 }
