@@ -10,17 +10,18 @@
 // Prints p50 and p99 of each, the player's ratio to the baseline, and how long play()
 // itself takes to return.
 //
-// The player is the program's: the sound library opened at run time. The first sound of a
-// process is measured on its own, in fresh processes of this program: once after the
-// player has contacted the server a second after start-up, as it does in the program
-// before a learner can ask for a sound, and once asked for at start-up, when the first
-// play has to open the sound library and contact the server itself.
+// The player is the program's: the sound library opened at run time, contacting the server
+// once a window has painted its first frame, as in the program (an offscreen window here).
+// The first sound of a process is measured on its own, in fresh processes of this program:
+// once asked for when the window has been painted, and once asked for at start-up, when
+// the first play has to open the sound library and contact the server itself.
 #include "bench/nullsink.h"
 #include "platform/sound_loader.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -108,11 +109,24 @@ long long nanosecondsNow() {
         .count();
 }
 
-// The child's side of a first sound: a fresh player, optionally a wait past its contact
-// with the server, then one play, whose moment goes to the standard output.
+// A window shown and painted, after which `player` contacts the server, as the program's
+// main window has it do.
+void showWindowFor(tk::LoadedSoundPlayer& player, QWidget& window) {
+    window.resize(100, 100);
+    player.contactAfterFirstFrame(window);
+    window.show();
+}
+
+// The child's side of a first sound: a fresh player, optionally a window painted and a
+// wait past the player's contact with the server, then one play, whose moment goes to the
+// standard output.
 int playFirstSound(const QString& tonePath, bool afterContact) {
     tk::LoadedSoundPlayer player(QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
-    if (afterContact) runEventsFor(1500ms);
+    QWidget window;
+    if (afterContact) {
+        showWindowFor(player, window);
+        runEventsFor(500ms);
+    }
     std::printf("%lld\n", nanosecondsNow());
     std::fflush(stdout);
     player.play(tonePath);
@@ -151,7 +165,8 @@ std::optional<double> firstSoundDelay(const lumina::nullsink::Server& server,
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     if (argc >= 3 && std::string(argv[1]) == "--first-sound")
         return playFirstSound(QString::fromLocal8Bit(argv[2]),
                               argc >= 4 && std::string(argv[3]) == "--after-contact");
@@ -180,9 +195,11 @@ int main(int argc, char** argv) {
     file.close();
 
     tk::LoadedSoundPlayer player(QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
+    QWidget window;
+    showWindowFor(player, window);
     lumina::nullsink::RawPlayback floor(server, kToneRate, 10);
     std::unique_ptr<Child> paplay;
-    runEventsFor(1500ms); // the player contacts the server after a second; pacat opens its stream
+    runEventsFor(1500ms); // the player contacts the server; pacat opens its stream
 
     std::vector<double> playerDelays, paplayDelays, floorDelays, playCalls, otherCalls;
     int lost = 0;
@@ -231,7 +248,7 @@ int main(int argc, char** argv) {
     }
     std::printf("the first sound of a fresh process (goal p99 <= 10 ms):\n");
     if (!afterContact.empty()) {
-        report("after the contact a second in", afterContact);
+        report("after the window is painted", afterContact);
         report("asked for at start-up", atStartUp);
     }
     if (firstLost) std::printf("first sounds lost: %d\n", firstLost);
