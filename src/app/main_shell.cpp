@@ -454,13 +454,13 @@ void MainWindow::FormActivate() {
 }
 
 void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
-    const std::pair<int, tk::Form*> windows[] = {{2, app.messageDialog.get()},
-                                                 {4, app.settingsWindow.get()},
-                                                 {3, app.resultsWindow.get()},
+    const std::pair<int, tk::Form*> windows[] = {{2, app.messageDialog.ifMade()},
+                                                 {4, app.settingsWindow.ifMade()},
+                                                 {3, app.resultsWindow.ifMade()},
                                                  {6, app.splashWindow.get()}};
     st.activeWindow = 0;
     for (const auto& [value, window] : windows) {
-        if (window == closing || !window->isVisible()) continue;
+        if (!window || window == closing || !window->isVisible()) continue;
         st.activeWindow = value;
         // Without a window manager nothing else would hand the keyboard on.
         window->giveFocus();

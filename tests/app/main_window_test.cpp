@@ -143,6 +143,10 @@ TEST_F(MainWindowTest, SecondaryWindowsAreMadeOnFirstUseOnly) {
     QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
     EXPECT_EQ(program->settingsWindow.ifMade(), nullptr);
     EXPECT_EQ(program->resultsWindow.ifMade(), nullptr);
+    // Nor does the splash closing, which hands the keyboard to an open window.
+    program->splashWindow->show();
+    program->splashWindow->Timer1Timer();
+    EXPECT_EQ(program->messageDialog.ifMade(), nullptr);
 
     QTest::mouseClick(form().Lbl_seiseki, Qt::LeftButton);
     ASSERT_NE(program->resultsWindow.ifMade(), nullptr);
