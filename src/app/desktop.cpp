@@ -13,15 +13,48 @@
 namespace lumina {
 
 namespace {
+
+// What a scale set through Qt's variables leaves over once rounded to a whole number: it
+// raises the screen's resolution instead, as what is left of a desktop's own scale does.
+double leftoverScale = 1.0;
+
+// A scale rounded to a whole number, a half down, and at least 1.
+double wholeScale(double scale) {
+    return std::max(1.0, std::ceil(scale - 0.5));
+}
+
+// Rounds each factor of the variable `name` ("1.5", or entries "screen=1.5" separated by
+// ";") to a whole number; what the first leaves over goes to the resolution.
+void roundScaleVariable(const char* name) {
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty()) return;
+    QList<QByteArray> entries = value.split(';');
+    bool first = true;
+    for (QByteArray& entry : entries) {
+        const qsizetype equals = entry.lastIndexOf('=');
+        bool ok = false;
+        const double scale = entry.mid(equals + 1).toDouble(&ok);
+        if (!ok || scale <= 0) continue;
+        const double whole = wholeScale(scale);
+        if (first) leftoverScale *= scale / whole;
+        first = false;
+        entry = entry.left(equals + 1) + QByteArray::number(whole);
+    }
+    qputenv(name, entries.join(';'));
+}
+
 int screenPixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
+    return int(std::lround((screen ? screen->logicalDotsPerInchY() : 96) * leftoverScale));
 }
+
 } // namespace
 
 void useWholeNumberScaling() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+    roundScaleVariable("QT_SCALE_FACTOR");
+    roundScaleVariable("QT_SCREEN_SCALE_FACTORS");
 }
 
 DesktopProgram::DesktopProgram(const QString& baseDir)

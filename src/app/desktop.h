@@ -18,6 +18,7 @@ namespace lumina {
 // half down: at 125 % or 150 % the fixed 800 × 600 window keeps one screen pixel per pixel
 // and stays crisp, and what is left of the scale raises the screen's resolution, which the
 // fonts follow through the pixel-size rule; at 175 % or 200 % all is drawn at double size.
+// A scale set through QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS is rounded the same way.
 void useWholeNumberScaling();
 
 class DesktopProgram {

@@ -2,8 +2,9 @@
 // whole screen pixels for the fixed 800 × 600 window, fonts by the pixel-size rule at the
 // resolution the screen is left with.
 //
-// scaling_test <dpi>: the offscreen screen reports <dpi> logical dots per inch (96 is
-// 100 %), which a QApplication reads once; so each scale runs in a process of its own.
+// scaling_test <dpi> [<variable>=<scale>]: the offscreen screen reports <dpi> logical dots
+// per inch (96 is 100 %), which a QApplication reads once, and Qt's scale variable, when
+// given, scales it further, as some desktops do; so each scale runs in a process of its own.
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "support/built_course.h"
@@ -13,10 +14,13 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
+// The resolution and scale the process was started with, as one resolution: 96 dpi with a
+// scale variable of 1.5 is met as 144 dpi is.
 int screenDpi = 0;
 
 struct Scale {
@@ -68,18 +72,25 @@ TEST_F(Scaling, TheWindowIsWholeScreenPixelsAndItsFontsFollowTheScreensResolutio
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: scaling_test <dpi>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: scaling_test <dpi> [<variable>=<scale>]\n");
         return 2;
     }
     screenDpi = std::atoi(argv[1]);
+    if (argc == 3) {
+        const QByteArray setting(argv[2]);
+        const qsizetype equals = setting.indexOf('=');
+        qputenv(setting.left(equals).constData(), setting.mid(equals + 1));
+        screenDpi =
+            int(std::lround(screenDpi * setting.mid(setting.lastIndexOf('=') + 1).toDouble()));
+    }
     QTemporaryDir configFolder;
     const QString config = configFolder.filePath("screen.json");
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) return 2;
     file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1366,
         "height": 768, "logicalDpi": %1, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(screenDpi)
+                   .arg(std::atoi(argv[1]))
                    .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
