@@ -63,7 +63,7 @@ public:
     bool running() const { return failure_.isEmpty(); }
     // Why the server is not running: the program is missing, or its own log.
     const QString& failure() const { return failure_; }
-    // Points the PulseAudio clients of this process, Qt Multimedia among them, at this
+    // Points the PulseAudio clients of this process, the player among them, at this
     // server. Must come before the process first plays a sound: a process connects once.
     void serveThisProcess() const;
     // The environment of a client process such as parec.

@@ -13,8 +13,9 @@
 // The player is the program's: the sound library opened at run time, contacting the server
 // once a window has painted its first frame, as in the program (an offscreen window here).
 // The first sound of a process is measured on its own, in fresh processes of this program:
-// once asked for when the window has been painted, and once asked for at start-up, when
-// the first play has to open the sound library and contact the server itself.
+// asked for at start-up, when the first play has to open the sound library and contact the
+// server itself; the moment the window is painted, while the contact begins; and half a
+// second later.
 #include "bench/nullsink.h"
 #include "platform/sound_loader.h"
 
@@ -22,11 +23,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -117,16 +120,34 @@ void showWindowFor(tk::LoadedSoundPlayer& player, QWidget& window) {
     window.show();
 }
 
-// The child's side of a first sound: a fresh player, optionally a window painted and a
-// wait past the player's contact with the server, then one play, whose moment goes to the
-// standard output.
-int playFirstSound(const QString& tonePath, bool afterContact) {
-    tk::LoadedSoundPlayer player(QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
+// The sound library measured: the one built with this bench, or the one that
+// LUMINA_BENCH_SOUND_LIBRARY names, so that two players can be weighed under one server.
+QString soundLibrary() {
+    return qEnvironmentVariable("LUMINA_BENCH_SOUND_LIBRARY",
+                                QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
+}
+
+// When a fresh process asks for its first sound.
+enum class FirstSound {
+    AtStartUp,   // before any window: the play opens the library and contacts the server
+    WhenPainted, // the moment its window is painted, while the contact begins
+    Settled,     // half a second after its window is painted
+};
+constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "settled"};
+
+// The child's side of a first sound: a fresh player, a window painted unless the sound is
+// asked for at start-up, then one play, whose moment goes to the standard output.
+int playFirstSound(const QString& tonePath, FirstSound when) {
+    tk::LoadedSoundPlayer player(soundLibrary());
     QWidget window;
-    if (afterContact) {
+    if (when != FirstSound::AtStartUp) {
         showWindowFor(player, window);
-        runEventsFor(500ms);
+        while (!window.windowHandle() || !window.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.repaint();
+        QCoreApplication::processEvents();
     }
+    if (when == FirstSound::Settled) runEventsFor(500ms);
     std::printf("%lld\n", nanosecondsNow());
     std::fflush(stdout);
     player.play(tonePath);
@@ -138,12 +159,12 @@ int playFirstSound(const QString& tonePath, bool afterContact) {
 // arrives.
 std::optional<double> firstSoundDelay(const lumina::nullsink::Server& server,
                                       const Recorder& recorder, const QString& tonePath,
-                                      bool afterContact) {
+                                      FirstSound when) {
     if (!waitForQuiet(recorder)) return std::nullopt;
     const std::size_t from = recorder.size();
     std::vector<std::string> arguments = {QCoreApplication::applicationFilePath().toStdString(),
-                                          "--first-sound", tonePath.toStdString()};
-    if (afterContact) arguments.push_back("--after-contact");
+                                          "--first-sound", tonePath.toStdString(),
+                                          kFirstSoundNames[int(when)]};
     Child child(arguments, server.clientEnvironment(), Child::Pipes{.output = true}, "/dev/null");
     const auto deadline = Clock::now() + 5s;
     std::optional<Clock::time_point> arrived;
@@ -167,9 +188,11 @@ std::optional<double> firstSoundDelay(const lumina::nullsink::Server& server,
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc >= 3 && std::string(argv[1]) == "--first-sound")
+    if (argc >= 4 && std::string(argv[1]) == "--first-sound") {
+        const auto when = std::ranges::find(kFirstSoundNames, std::string_view(argv[3]));
         return playFirstSound(QString::fromLocal8Bit(argv[2]),
-                              argc >= 4 && std::string(argv[3]) == "--after-contact");
+                              FirstSound(when - std::begin(kFirstSoundNames)));
+    }
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
 
     lumina::nullsink::Server server;
@@ -194,7 +217,7 @@ int main(int argc, char** argv) {
     }
     file.close();
 
-    tk::LoadedSoundPlayer player(QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
+    tk::LoadedSoundPlayer player(soundLibrary());
     QWidget window;
     showWindowFor(player, window);
     lumina::nullsink::RawPlayback floor(server, kToneRate, 10);
@@ -223,6 +246,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::printf("sound library: %s\n", qPrintable(soundLibrary()));
     std::printf("delay from the call to the first loud sample at the null sink's monitor:\n");
     report("floor: raw stream opened ahead (pacat)", floorDelays);
     report("baseline: paplay started at the call", paplayDelays);
@@ -234,23 +258,25 @@ int main(int argc, char** argv) {
                 percentile(playCalls, 0.99));
     if (lost) std::printf("runs lost (a sound not heard within 2 s): %d\n", lost);
 
-    std::vector<double> afterContact, atStartUp;
+    const std::pair<FirstSound, const char*> firstSounds[] = {
+        {FirstSound::AtStartUp, "asked for at start-up, before any window"},
+        {FirstSound::WhenPainted, "asked for the moment the window is painted"},
+        {FirstSound::Settled, "asked for half a second after that"},
+    };
+    std::vector<double> firstDelays[std::size(firstSounds)];
     int firstLost = 0;
     for (int run = 0; run < std::min(runs, kFirstSoundRuns); ++run) {
-        const auto late = firstSoundDelay(server, recorder, tonePath, true);
-        const auto early = firstSoundDelay(server, recorder, tonePath, false);
-        if (late && early) {
-            afterContact.push_back(*late);
-            atStartUp.push_back(*early);
-        } else {
-            ++firstLost;
+        for (std::size_t i = 0; i < std::size(firstSounds); ++i) {
+            if (const auto delay =
+                    firstSoundDelay(server, recorder, tonePath, firstSounds[i].first))
+                firstDelays[i].push_back(*delay);
+            else
+                ++firstLost;
         }
     }
-    std::printf("the first sound of a fresh process (goal p99 <= 10 ms):\n");
-    if (!afterContact.empty()) {
-        report("after the window is painted", afterContact);
-        report("asked for at start-up", atStartUp);
-    }
+    std::printf("the first sound of a fresh process (goal p99 <= 10 ms once the window shows):\n");
+    for (std::size_t i = 0; i < std::size(firstSounds); ++i)
+        if (!firstDelays[i].empty()) report(firstSounds[i].second, firstDelays[i]);
     if (firstLost) std::printf("first sounds lost: %d\n", firstLost);
     return 0;
 }

@@ -1,7 +1,7 @@
-// The sound library: the player on Qt Multimedia, made for the program that opens it.
+// The sound library: the player, made for the program that opens it.
 #include "platform/sound_loader.h"
-#include "platform/sound_qt.h"
+#include "platform/sound_pulse.h"
 
 extern "C" Q_DECL_EXPORT tk::SoundPlayer* lumina_sound_player() {
-    return new tk::QtSoundPlayer;
+    return new tk::PulseSoundPlayer;
 }

@@ -47,7 +47,7 @@ void LoadedSoundPlayer::contactAfterFirstFrame(QWidget& window) {
 
 void LoadedSoundPlayer::startLoading() {
     if (tried_ || loading_.joinable()) return;
-    // Loading maps and links Qt Multimedia and the sound server's client, most of the
+    // Loading maps and links the sound server's client and what it needs, most of the
     // contact's work; the window thread goes on meanwhile, and makes the player after.
     loading_ = std::thread([this] {
         library_.load();

@@ -1,5 +1,5 @@
-// The sound output, kept out of the program's start-up: Qt Multimedia and the sound
-// server's client libraries live in a library of their own (the sound library), loaded on
+// The sound output, kept out of the program's start-up: the sound server's client libraries
+// live in a library of their own (the sound library), loaded on
 // a thread of its own once the main window has painted its first frame, or when the first
 // sound is asked for, whichever comes first.
 #pragma once

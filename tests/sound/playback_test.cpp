@@ -37,7 +37,7 @@ char letterOf(std::span<const std::int16_t> window) {
     return '?';
 }
 
-// The player needs its server before Qt Multimedia first connects, once per process; so
+// The player needs its server before it first connects, once per process; so
 // the server and its recorder serve the whole suite.
 class RealSound : public testing::Test {
 protected:

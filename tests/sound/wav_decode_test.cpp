@@ -1,5 +1,5 @@
 // Which WAV files the player decodes, into what, and which it refuses (and so keeps silent).
-#include "platform/sound_qt.h"
+#include "platform/pcm.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ const QByteArray kFourBytes("\x01\x02\x03\x04", 4);
 struct Decoded {
     const char* name;
     QByteArray file;
-    QAudioFormat::SampleFormat sampleFormat;
+    tk::SampleFormat sampleFormat;
     int channels;
     int rate;
     QByteArray frames;
@@ -59,32 +59,32 @@ struct Decoded {
 TEST(WavDecode, DecodesPlainAndExtensibleLayouts) {
     const QByteArray sixBytes("\x56\x34\x12\xEF\xCD\xAB", 6);
     const Decoded cases[] = {
-        {"16-bit mono", wav(format(1, 1, 16000, 16), kFourBytes), QAudioFormat::Int16, 1, 16000,
+        {"16-bit mono", wav(format(1, 1, 16000, 16), kFourBytes), tk::SampleFormat::Int16, 1, 16000,
          kFourBytes},
-        {"8-bit stereo", wav(format(1, 2, 22050, 8), kFourBytes), QAudioFormat::UInt8, 2, 22050,
+        {"8-bit stereo", wav(format(1, 2, 22050, 8), kFourBytes), tk::SampleFormat::UInt8, 2, 22050,
          kFourBytes},
-        {"32-bit float", wav(format(3, 1, 48000, 32), kFourBytes), QAudioFormat::Float, 1, 48000,
-         kFourBytes},
-        {"24-bit widened to 32", wav(format(1, 1, 44100, 24), sixBytes), QAudioFormat::Int32, 1,
+        {"32-bit float", wav(format(3, 1, 48000, 32), kFourBytes), tk::SampleFormat::Float, 1,
+         48000, kFourBytes},
+        {"24-bit widened to 32", wav(format(1, 1, 44100, 24), sixBytes), tk::SampleFormat::Int32, 1,
          44100, QByteArray("\x00\x56\x34\x12\x00\xEF\xCD\xAB", 8)},
-        {"extensible 16-bit", wav(extensible(1, 1, 16000, 16), kFourBytes), QAudioFormat::Int16, 1,
-         16000, kFourBytes},
+        {"extensible 16-bit", wav(extensible(1, 1, 16000, 16), kFourBytes), tk::SampleFormat::Int16,
+         1, 16000, kFourBytes},
         {"other chunks, one of odd length, skipped",
          riff(chunk("LIST", "abc") + chunk("fmt ", format(1, 1, 16000, 16)) + chunk("fact", "xy") +
               chunk("data", kFourBytes)),
-         QAudioFormat::Int16, 1, 16000, kFourBytes},
+         tk::SampleFormat::Int16, 1, 16000, kFourBytes},
         {"data longer than the file: what is there, in whole frames",
          riff(chunk("fmt ", format(1, 2, 16000, 16))) + "data" + u32(1000) + "\x01\x02\x03\x04\x05",
-         QAudioFormat::Int16, 2, 16000, kFourBytes},
-        {"no samples", wav(format(1, 1, 16000, 16), {}), QAudioFormat::Int16, 1, 16000, {}},
+         tk::SampleFormat::Int16, 2, 16000, kFourBytes},
+        {"no samples", wav(format(1, 1, 16000, 16), {}), tk::SampleFormat::Int16, 1, 16000, {}},
     };
     for (const Decoded& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<tk::PcmSound> sound = tk::decodeWav(c.file);
         ASSERT_TRUE(sound.has_value());
-        EXPECT_EQ(sound->format.sampleFormat(), c.sampleFormat);
-        EXPECT_EQ(sound->format.channelCount(), c.channels);
-        EXPECT_EQ(sound->format.sampleRate(), c.rate);
+        EXPECT_EQ(sound->format.sample, c.sampleFormat);
+        EXPECT_EQ(sound->format.channels, c.channels);
+        EXPECT_EQ(sound->format.rate, c.rate);
         EXPECT_EQ(sound->frames, c.frames);
     }
 }
