@@ -25,6 +25,7 @@ public:
 class NoReports : public tk::ErrorReporter {
 public:
     void report(const QString&) override {}
+    bool ask(const QString&) override { return false; }
 };
 
 double percentile(std::vector<double> samples, double fraction) {

@@ -13,7 +13,8 @@ namespace lumina::data {
 namespace {
 
 Chapter readChapter(const QString& folder, const QString& fileName, int number) {
-    const QByteArray bytes = tk::files::readAll(folder + QLatin1Char('/') + fileName);
+    const QByteArray bytes =
+        tk::files::readAll(folder + QLatin1Char('/') + fileName, tk::files::limits::kLessonFile);
     Chapter chapter{number, fileName, {}};
     for (const std::string& line : tk::files::splitLines(bytes.toStdString()))
         chapter.lines.append(QString::fromStdString(line));

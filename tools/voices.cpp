@@ -117,7 +117,8 @@ private:
 
     void store(const VoiceJob& job) {
         const QString raw = rawPath(job);
-        const Sound voice = finishVoice(parseWav(tk::files::readAll(raw)));
+        const Sound voice =
+            finishVoice(parseWav(tk::files::readAll(raw, tk::files::limits::kVoice)));
         tk::files::replaceAtomically(plan_.folder + QLatin1Char('/') + voiceFileName(job.number),
                                      encodeWav(voice));
         QFile::remove(raw);

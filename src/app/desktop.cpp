@@ -86,8 +86,10 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
 DesktopProgram::~DesktopProgram() = default;
 
 bool DesktopProgram::showMainWindow() {
-    if (!program_ || !program_->mainWindow->started()) return false;
-    program_->mainWindow->show();
+    if (!program_) return false;
+    // A start-up that cannot go on reports alone, over no window.
+    if (program_->mainWindow->started()) errors_.setOwner(program_->mainWindow.get());
+    if (!program_->showMainWindow()) return false;
     sound_->contactAfterFirstFrame(*program_->mainWindow);
     return true;
 }

@@ -31,9 +31,9 @@ public:
     ~DesktopProgram();
     // Another copy runs on the folder and came to the front in this one's place.
     bool handedOver() const { return claim_.outcome() == tk::DataFolderClaim::Outcome::HandedOver; }
-    // Shows the main window in the middle of the screen, and contacts the sound server
-    // once it is painted; false, and nothing shown, when this copy does not run or its
-    // start-up failed (the learner has been told why).
+    // Shows the main window in the middle of the screen and what its start-up met over it,
+    // and contacts the sound server once it is painted; false, and nothing shown, when this
+    // copy does not run or its start-up failed (the learner has been told why).
     bool showMainWindow();
     Program& program() { return *program_; }
 

@@ -1,22 +1,32 @@
 // Main window: the lesson texts and the voices.
 #include "app/main_window.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace lumina {
 
-void MainWindow::LoadTexts() {
+QStringList MainWindow::LoadTexts() {
     texts.clear();
+    QStringList unread;
     for (int n = 1; n <= kLessonFiles; ++n) {
         const QString path = app.path("\\text\\c" + std::to_string(n) + ".txt");
         if (!tk::files::exists(path)) {
             texts.appendMissingFile();
             continue;
         }
-        const QByteArray bytes = tk::files::readAll(path);
+        QByteArray bytes;
+        if (const std::optional<QString> failure = tk::failureOf(
+                [&] { bytes = tk::files::readAll(path, tk::files::limits::kLessonFile); })) {
+            // Its chapters stay empty, so that no other chapter's texts stand in for them.
+            unread << *failure;
+            texts.appendMissingFile();
+            continue;
+        }
         const std::vector<std::string> memo_load =
             tk::files::splitLines(std::string_view(bytes.constData(), size_t(bytes.size())));
         texts.appendLessonFile(memo_load);
     }
+    return unread;
 }
 
 void MainWindow::ShowTitle() {

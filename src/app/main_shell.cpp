@@ -35,7 +35,8 @@ MainWindow::MainWindow(Program& program)
     createControls();
     connectEvents();
     setKeyHints();
-    // The other windows do not exist yet: what goes wrong here is told by reportStartUp.
+    // The other windows do not exist yet: what goes wrong here is told by reportStartUp,
+    // over the main window once it shows.
     if (const std::optional<QString> failure = tk::failureOf([this] { FormCreate(); })) {
         if (started_)
             startUpReports_ << *failure;
@@ -55,8 +56,7 @@ void MainWindow::failStartUp(const QString& report) {
 }
 
 void MainWindow::reportStartUp() {
-    QStringList reports = startUpReports_;
-    if (!keptFilesNotice_.isEmpty()) reports << keptFilesNotice_;
+    const QStringList reports = startUpReports_ + storeNotices_;
     if (reports.isEmpty()) return;
     // The splash waits until the learner has read the report.
     Timer2->setEnabled(false);
@@ -293,21 +293,21 @@ void MainWindow::InitState() {
     st.sentence.random = 0;
     saveFileKept_ = false;
     fontFileKept_ = false;
-    keptFilesNotice_.clear();
+    storeNotices_.clear();
     if (tk::files::exists(app.path("\\savedata\\save.dat"))) LoadState();
     st.sentence.pos = 1;
     BuildOrder(st.step, st.chapter);
     if (st.showShortcut == 1) SetShortcutLabels(1);
     showStepAndChapter();
-    // A lesson file that cannot be read is reported once the window is complete; the
-    // chapters read before it keep their texts.
-    const std::optional<QString> textsFailure = tk::failureOf([this] { LoadTexts(); });
+    // A lesson file that cannot be read is reported once the window is complete; its
+    // chapters are empty and every other chapter has its texts.
+    const QStringList unreadLessons = LoadTexts();
     ShowCounter();
     ShowStudyMode();
     st.testing = 0;
     st.reviewing = 0;
     st.activeWindow = 0;
-    if (textsFailure) throw tk::Error(*textsFailure);
+    if (!unreadLessons.isEmpty()) throw tk::Error(unreadLessons.join(QStringLiteral("\n\n")));
 }
 
 void MainWindow::showStepAndChapter() {
@@ -471,7 +471,13 @@ void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
 }
 
 void MainWindow::FormCloseQuery(bool& canClose) {
-    SaveState();
+    // A learner is never kept in a window that cannot save: told why, asked whether to go.
+    if (const std::optional<QString> failure = tk::failureOf([this] { SaveState(); })) {
+        app.services.errors->report(*failure);
+        canClose = app.services.errors->ask(
+            QStringLiteral("保存できませんでした。保存せずに終了しますか？"));
+        if (!canClose) return;
+    }
     for (ButtonFaces* faces : {&leftFaces, &rightFaces, &startFaces, &giveupFaces, &repeatFaces})
         *faces = {};
     canClose = true;

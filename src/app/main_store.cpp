@@ -9,12 +9,18 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
+#include <QFileInfo>
+#include <QTime>
+
 namespace lumina {
 
 namespace {
 
 const char* const kSavePath = "\\savedata\\save.dat";
 const char* const kFontPath = "\\savedata\\fs.dat";
+
+static_assert(tk::files::limits::kSaveFile == qsizetype(kRecordSize),
+              "a save file is read up to its one record");
 
 std::string_view bytesOf(const QByteArray& data) {
     return std::string_view(data.constData(), std::size_t(data.size()));
@@ -74,7 +80,10 @@ void MainWindow::SaveState() {
     if (saveFileKept_) return;
     copyIntoRecord(st);
     const std::string record = encodeRecord(st.saveData);
-    tk::files::replaceAtomically(app.path(kSavePath), QByteArray::fromStdString(record));
+    const QString savePath = app.path(kSavePath);
+    // A data folder without savedata/ gets one at its first save.
+    tk::files::ensureFolder(QFileInfo(savePath).absolutePath());
+    tk::files::replaceAtomically(savePath, QByteArray::fromStdString(record));
     if (fontFileKept_) return;
     const std::string stream =
         tk::writeLabelStream("TLabel", "Lbl_eibun", storedProperties(*Lbl_eibun));
@@ -83,51 +92,89 @@ void MainWindow::SaveState() {
 
 void MainWindow::LoadState() {
     const QString savePath = app.path(kSavePath);
-    if (const std::optional<QString> failure = tk::failureOf([&] { readSaveFile(savePath); })) {
+    const tk::files::ReadResult save =
+        tk::files::readFile(savePath, tk::files::limits::kSaveFile, tk::files::Extent::Prefix);
+    if (!save.ok()) {
+        // Nothing of it is known, so nothing may be written over it.
         saveFileKept_ = true;
-        keptFilesNotice_ =
-            QStringLiteral("セーブファイルを読み込めませんでした。元のファイルを残すため、"
-                           "今回の学習の記録は保存しません。\n"
-                           "新しく始めるには、設定の「初期状態に戻す」を実行してください。\n\n%1")
-                .arg(*failure);
+        storeNotices_ << QStringLiteral(
+                             "セーブファイルを読み込めませんでした。元のファイルを残すため、"
+                             "今回の学習の記録は保存しません。\n"
+                             "新しく始めるには、設定の「初期状態に戻す」を実行してください。\n\n%1")
+                             .arg(tk::files::readFailureReport(savePath, save,
+                                                               tk::files::limits::kSaveFile));
         return;
     }
+    // An empty file holds nothing to load or to keep: as if there were none.
+    if (save.bytes.isEmpty()) return;
+    if (readRecordPrefix(st.saveData, bytesOf(save.bytes)))
+        copyOutOfRecord(st);
+    else
+        setAsideDamaged(savePath, Damaged::SaveFile);
+    loadFontFile(app.path(kFontPath));
     if (const int blocker = tk::files::writeBlocker(savePath)) {
         saveFileKept_ = true;
-        keptFilesNotice_ = QStringLiteral("セーブファイルに書き込むことができないため、"
-                                          "今回の学習の記録は保存されません。\n%1\n%2")
-                               .arg(savePath, tk::systemReason(blocker));
+        storeNotices_ << QStringLiteral("セーブファイルに書き込むことができないため、"
+                                        "今回の学習の記録は保存されません。\n%1\n%2")
+                             .arg(savePath, tk::systemReason(blocker));
+    }
+}
+
+void MainWindow::loadFontFile(const QString& fontPath) {
+    // Without a font file the sentence keeps the standard font.
+    if (!tk::files::exists(fontPath)) return;
+    const tk::files::ReadResult read =
+        tk::files::readFile(fontPath, tk::files::limits::kFontFile, tk::files::Extent::Whole);
+    if (read.ok() && read.bytes.isEmpty()) return;
+    if (!read.ok() && read.failure != tk::files::ReadFailure::TooLarge) {
+        fontFileKept_ = true;
+        storeNotices_ << QStringLiteral(
+                             "フォントの設定ファイルを読み込めませんでした。"
+                             "元のファイルを残すため、英文のフォントは保存しません。\n\n%1")
+                             .arg(tk::files::readFailureReport(fontPath, read,
+                                                               tk::files::limits::kFontFile));
         return;
     }
-    // Without a font file the sentence keeps the standard font.
-    const QString fontPath = app.path(kFontPath);
-    if (!tk::files::exists(fontPath)) return;
-    if (const std::optional<QString> failure = tk::failureOf([&] { readFontFile(fontPath); })) {
-        fontFileKept_ = true;
-        keptFilesNotice_ =
-            QStringLiteral("フォントの設定ファイルを読み込めませんでした。元のファイルを残すため、"
-                           "英文のフォントは保存しません。\n\n%1")
-                .arg(*failure);
+    if (read.ok()) {
+        try {
+            applyProperties(*Lbl_eibun, tk::readLabelStream(bytesOf(read.bytes)));
+            return;
+        } catch (const tk::Error&) {
+            // Refused as damaged: set aside below.
+        }
     }
+    setAsideDamaged(fontPath, Damaged::FontFile);
 }
 
-void MainWindow::readSaveFile(const QString& savePath) {
-    const QByteArray file = tk::files::readAtMost(savePath, qsizetype(kRecordSize));
-    if (!readRecordPrefix(st.saveData, bytesOf(file)))
-        tk::throwFileError(QStringLiteral("ファイルを最後まで読み込むことが"), savePath, 0);
-    copyOutOfRecord(st);
-}
-
-void MainWindow::readFontFile(const QString& fontPath) {
-    const QByteArray stream = tk::files::readAll(fontPath);
-    tk::LabelProperties stored;
-    try {
-        stored = tk::readLabelStream(bytesOf(stream));
-    } catch (const tk::Error& damage) {
-        throw tk::Error(QStringLiteral("ファイルを読み込むことができませんでした。\n%1\n%2")
-                            .arg(fontPath, damage.message()));
+void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
+    const QDate today = app.services.clock->today();
+    const QTime now = QTime::fromMSecsSinceStartOfDay(app.services.clock->millisecondsOfDay());
+    const QString suffix = QStringLiteral(".damaged-") +
+                           today.toString(QStringLiteral("yyyyMMdd")) +
+                           now.toString(QStringLiteral("-HHmmss"));
+    const bool save = kind == Damaged::SaveFile;
+    const QString what =
+        save ? QStringLiteral("セーブファイル") : QStringLiteral("フォントの設定ファイル");
+    QString copy;
+    if (const std::optional<QString> failure =
+            tk::failureOf([&] { copy = tk::files::setAside(path, suffix); })) {
+        // Without a copy the damaged file itself is all there is of it: it stays.
+        (save ? saveFileKept_ : fontFileKept_) = true;
+        storeNotices_ << QStringLiteral(
+                             "%1が壊れています。\n%2\n"
+                             "元のファイルを別の名前で残すことができなかったため、%3\n\n%4")
+                             .arg(what, path,
+                                  save ? QStringLiteral("今回の学習の記録は保存しません。")
+                                       : QStringLiteral("英文のフォントは保存しません。"),
+                                  *failure);
+        return;
     }
-    applyProperties(*Lbl_eibun, stored);
+    storeNotices_ << QStringLiteral("%1が壊れていたため、%2\n%3\n"
+                                    "元のファイルは次の名前で残しました。\n%4")
+                         .arg(what,
+                              save ? QStringLiteral("読み込めたところまでを使います。")
+                                   : QStringLiteral("英文は標準のフォントで表示します。"),
+                              path, copy);
 }
 
 void MainWindow::SaveTestResult() {

@@ -108,7 +108,8 @@ public:
     void Timer2Timer();
 
     // Lesson texts and voices.
-    void LoadTexts();
+    // Returns what kept lesson files that are there from being read, one report each.
+    QStringList LoadTexts();
     void ShowTitle();
     std::string GetSentenceText(int kind, int number) const;
     void PlayVoice();
@@ -176,8 +177,9 @@ public:
     // Save file and results store.
     // Writes nothing while a file is kept (see saveFileKept_).
     void SaveState();
-    // Reads the save file, then the font file; a file that exists but cannot be read,
-    // or a save file that cannot be written, is kept as it is for the session.
+    // Reads the save file, then the font file. A damaged file (a short save file, a font
+    // file that is refused) is set aside and the session saves as usual; a file that cannot
+    // be read at all, or a save file that cannot be written, is kept as it is.
     void LoadState();
     void SaveTestResult();
     void ClearResults(unsigned k);
@@ -204,9 +206,12 @@ private:
     // Ends a start-up that failed: nothing runs or writes, and `report` is what the
     // learner reads.
     void failStartUp(const QString& report);
-    // The two halves of LoadState; each throws what the learner would read.
-    void readSaveFile(const QString& savePath);
-    void readFontFile(const QString& fontPath);
+    // Reads the font file onto the English sentence, after the save file was read.
+    void loadFontFile(const QString& fontPath);
+    // Copies a damaged file beside itself before the session's saves replace it, and tells
+    // the learner the copy's name; a file that cannot be copied is kept as it is instead.
+    enum class Damaged { SaveFile, FontFile };
+    void setAsideDamaged(const QString& path, Damaged kind);
     // Places and shows the answer box with the keyboard, ready for typing.
     void showAnswerBox();
     // Hides the English sentence, the translation and the points.
@@ -219,12 +224,13 @@ private:
 
     bool started_ = false;
     QStringList startUpReports_;
-    // A save file or font file that exists but was not read, or a save file that cannot be
-    // written, is kept as it is for the rest of the session: writing it would put defaults
-    // over the learner's record. `keptFilesNotice_` tells the learner why.
+    // A save file or font file that exists but could not be read (or, damaged, not be copied
+    // aside), or a save file that cannot be written, is kept as it is for the rest of the
+    // session: writing it would put defaults over the learner's record. `storeNotices_`
+    // tells the learner why, and where a damaged file was set aside.
     bool saveFileKept_ = false;
     bool fontFileKept_ = false;
-    QString keptFilesNotice_;
+    QStringList storeNotices_;
 };
 
 } // namespace lumina

@@ -13,7 +13,12 @@ Program::Program(const Services& services_)
     : services(services_), messageDialog(*this), resultsWindow(*this), settingsWindow(*this) {
     mainWindow = std::make_unique<MainWindow>(*this);
     splashWindow = std::make_unique<SplashWindow>(*this);
+}
+
+bool Program::showMainWindow() {
+    if (mainWindow->started()) mainWindow->show();
     mainWindow->reportStartUp();
+    return mainWindow->started();
 }
 
 Program::~Program() = default;

@@ -62,6 +62,11 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    // Shows the main window, then tells the learner over it what the start-up met (a damaged
+    // file set aside, a lesson file it could not read...), then lets the splash come. A
+    // start-up that cannot go on shows only its report; false then, and nothing is shown.
+    bool showMainWindow();
+
     // The base folder joined with a fixed relative path such as "\savedata\save.dat".
     QString path(std::string_view relative) const;
 

@@ -116,7 +116,7 @@ QImage decodeBitmap(QByteArray bytes) {
 }
 
 void Bitmap::loadFromFile(const QString& path) {
-    QImage image = decodeBitmap(files::readAll(path));
+    QImage image = decodeBitmap(files::readAll(path, files::limits::kBitmap));
     if (image.isNull())
         throw Error(QStringLiteral("ビットマップを読み込むことができませんでした。\n%1\n%2")
                         .arg(path, QStringLiteral("ビットマップ画像として正しくありません。")));

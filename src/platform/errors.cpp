@@ -40,14 +40,34 @@ QString systemReason(int errorNumber) {
 }
 
 void throwFileError(const QString& operation, const QString& path, int errorNumber) {
-    throw Error(QStringLiteral("%1できませんでした。\n%2\n%3")
-                    .arg(operation, path, systemReason(errorNumber)));
+    throwFileProblem(operation, path, systemReason(errorNumber));
+}
+
+void throwFileProblem(const QString& operation, const QString& path, const QString& reason) {
+    throw Error(fileProblemText(operation, path, reason));
+}
+
+QString fileProblemText(const QString& operation, const QString& path, const QString& reason) {
+    return QStringLiteral("%1できませんでした。\n%2\n%3").arg(operation, path, reason);
+}
+
+QWidget* MessageBoxReporter::parent() const {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : owner_;
 }
 
 void MessageBoxReporter::report(const QString& message) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    parent());
     box.exec();
+}
+
+bool MessageBoxReporter::ask(const QString& question) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question,
+                    QMessageBox::Yes | QMessageBox::No, parent());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> failureOf(const std::function<void()>& action) {

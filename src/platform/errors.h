@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QWidget;
+
 namespace tk {
 
 class Error : public std::runtime_error {
@@ -27,17 +29,33 @@ QString systemReason(int errorNumber);
 
 // Throws an Error for a failed file operation: what was attempted, on which file, and why.
 [[noreturn]] void throwFileError(const QString& operation, const QString& path, int errorNumber);
+// The same with a reason of the program's own.
+[[noreturn]] void throwFileProblem(const QString& operation, const QString& path,
+                                   const QString& reason);
+// The report such an Error carries.
+QString fileProblemText(const QString& operation, const QString& path, const QString& reason);
 
 // Where error reports go: a message box in the program, a recorder in tests.
 class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
     virtual void report(const QString& message) = 0;
+    // A question after a failure, answered YES (true) or NO.
+    virtual bool ask(const QString& question) = 0;
 };
 
 class MessageBoxReporter : public ErrorReporter {
 public:
+    // The window a box shows over, modal to it and centred on it, when no window of the
+    // program is active (as at start-up, before the main window has been activated).
+    void setOwner(QWidget* owner) { owner_ = owner; }
     void report(const QString& message) override;
+    // NO is the default, so that no key meant for the window ends the program unsaved.
+    bool ask(const QString& question) override;
+
+private:
+    QWidget* parent() const;
+    QWidget* owner_ = nullptr;
 };
 
 // Runs `action`; an Error or any other exception it throws becomes the report the user

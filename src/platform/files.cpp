@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
-#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +62,20 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
     }
 }
 
+// Writes `data` over the file itself, for a folder that takes no new file: a kill in the
+// middle leaves a mixture, but a save of the same size never leaves a short file. False
+// when the file does not take writes either.
+bool writeInPlace(const QByteArray& target, const QByteArray& data, const QString& path) {
+    FileDescriptor file(::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    writeAll(file.get(), data, path);
+    if (::ftruncate(file.get(), off_t(data.size())) != 0 || ::fsync(file.get()) != 0)
+        throwFileError(QStringLiteral("ファイルに書き込むことが"), path, errno);
+    if (!file.close()) throwFileError(QStringLiteral("ファイルを閉じることが"), path, errno);
+    return true;
+}
+
 // A save's temporary file is named "<file>.saving-XXXXXX", the X filled by mkstemp with
 // letters and digits; no other file has such a name.
 constexpr char kTemporaryInfix[] = ".saving-";
@@ -76,20 +90,56 @@ bool isTemporaryOf(const QString& entry, const QString& fileName) {
     return true;
 }
 
-// The file a save of `path` replaces: where a symbolic link at `path` leads, through any
-// chain of links, so that the link stays a link and its target gets the new content.
-QString saveTarget(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isSymLink()) return path;
-    const QString target = info.canonicalFilePath();
-    return target.isEmpty() ? info.symLinkTarget() : target;
+// The file a save of `path` writes: where a symbolic link at `path` leads, through any chain
+// of links, so that the link stays a link and its target gets the new content.
+struct SaveTarget {
+    QByteArray path;
+    bool exists = false;
+    struct stat info {}; // of the file, when it exists
+    int errorNumber = 0; // why the links could not be followed (ELOOP for a loop)
+    bool isRegular() const { return exists && S_ISREG(info.st_mode); }
+};
+
+// As many links as the system itself follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+SaveTarget findSaveTarget(const QString& path) {
+    SaveTarget target;
+    target.path = QFile::encodeName(path);
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        if (::lstat(target.path.constData(), &target.info) != 0) {
+            if (errno != ENOENT) target.errorNumber = errno;
+            return target;
+        }
+        if (!S_ISLNK(target.info.st_mode)) {
+            target.exists = true;
+            return target;
+        }
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t length =
+            ::readlink(target.path.constData(), link.data(), size_t(link.size()));
+        if (length < 0) {
+            target.errorNumber = errno;
+            return target;
+        }
+        link.truncate(length);
+        if (!link.startsWith('/')) {
+            const qsizetype slash = target.path.lastIndexOf('/');
+            link.prepend(slash < 0 ? QByteArray("./") : target.path.left(slash + 1));
+        }
+        target.path = link;
+    }
+    target.errorNumber = ELOOP;
+    return target;
 }
 
-// The mode a saved file gets: that of the file it replaces, else read-write for its owner
-// and readable for others.
-mode_t modeOfSave(const QByteArray& target) {
-    struct stat info {};
-    return ::stat(target.constData(), &info) == 0 ? info.st_mode & 07777 : 0644;
+// Gives `fd` the owner and group of the file it replaces, or the group alone where only that
+// is allowed; a learner's own program may change neither, which is no failure.
+void keepOwner(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+    if (::fchown(fd, uid_t(-1), replaced.st_gid) != 0) {
+        // The file stays with whoever runs the program, as any new file would.
+    }
 }
 
 // Whether `fd` is still the file named `path`: another copy of the program may have removed
@@ -134,6 +184,25 @@ void syncFolder(const QString& folder) {
     }
 }
 
+// The folder part of a path.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// How many copies of one damaged file may share a second's name.
+constexpr int kMaxCopies = 99;
+
+[[noreturn]] void throwReadFailure(const QString& path, const ReadResult& result, qsizetype limit) {
+    throw Error(readFailureReport(path, result, limit));
+}
+
+QByteArray readOrThrow(const QString& path, qsizetype limit, Extent extent) {
+    ReadResult result = readFile(path, limit, extent);
+    if (!result.ok()) throwReadFailure(path, result, limit);
+    return std::move(result.bytes);
+}
+
 } // namespace
 
 QString resolve(const QString& base, std::string_view relativePath) {
@@ -147,35 +216,80 @@ QString resolve(const QString& base, std::string_view relativePath) {
 }
 
 bool exists(const QString& path) {
-    return QFileInfo(path).isFile();
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT;
 }
 
-QByteArray readAll(const QString& path) {
-    return readAtMost(path, std::numeric_limits<qsizetype>::max());
+QString readFailureReport(const QString& path, const ReadResult& result, qsizetype limit) {
+    const QString open = QStringLiteral("ファイルを開くことが");
+    const QString read = QStringLiteral("ファイルを読み込むことが");
+    switch (result.failure) {
+    case ReadFailure::Open:
+        return fileProblemText(open, path, systemReason(result.errorNumber));
+    case ReadFailure::NotAFile:
+        return fileProblemText(open, path,
+                               result.errorNumber
+                                   ? systemReason(result.errorNumber)
+                                   : QStringLiteral("通常のファイルではありません。"));
+    case ReadFailure::TooLarge:
+        return fileProblemText(
+            read, path, QStringLiteral("ファイルが大きすぎます（%1 バイトまで）。").arg(limit));
+    case ReadFailure::Read:
+    case ReadFailure::None:
+        break;
+    }
+    return fileProblemText(read, path, systemReason(result.errorNumber));
+}
+
+QByteArray readAll(const QString& path, qsizetype limit) {
+    return readOrThrow(path, limit, Extent::Whole);
 }
 
 QByteArray readAtMost(const QString& path, qsizetype limit) {
-    FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY));
-    if (file.get() < 0) throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
-    QByteArray data;
-    // Room for the whole file and the read that finds its end, read straight into it:
-    // growing or copying by each read would copy it over and over.
-    struct stat info;
-    if (::fstat(file.get(), &info) == 0 && info.st_size > 0)
-        data.reserve(std::min<qsizetype>(limit, qsizetype(info.st_size) + 1));
-    while (data.size() < limit) {
-        const qsizetype at = data.size();
-        const qsizetype room = data.capacity() > at ? data.capacity() - at : 65536;
-        const qsizetype wanted = std::min<qsizetype>(room, limit - at);
-        data.resize(at + wanted);
-        const ssize_t got = ::read(file.get(), data.data() + at, size_t(wanted));
-        const int error = errno;
-        data.resize(at + std::max<ssize_t>(got, 0));
-        if (got < 0 && error == EINTR) continue;
-        if (got < 0) throwFileError(QStringLiteral("ファイルを読み込むことが"), path, error);
-        if (got == 0) break;
+    return readOrThrow(path, limit, Extent::Prefix);
+}
+
+QString setAside(const QString& path, const QString& suffix) {
+    ReadResult failure;
+    FileDescriptor source(openRegularFile(path, failure));
+    if (source.get() < 0) throwReadFailure(path, failure, 0);
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0)
+        throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
+    QString copyPath;
+    int copyFd = -1;
+    for (int n = 1; copyFd < 0; ++n) {
+        copyPath = path + suffix + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        copyFd = ::open(QFile::encodeName(copyPath).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (copyFd < 0 && (errno != EEXIST || n == kMaxCopies))
+            throwFileError(QStringLiteral("ファイルを作成"), copyPath, errno);
     }
-    return data;
+    FileDescriptor copy(copyFd);
+    try {
+        keepOwner(copy.get(), info);
+        ::fchmod(copy.get(), info.st_mode & 07777);
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throwFileError(QStringLiteral("ファイルを読み込むことが"), path, errno);
+            if (got == 0) break;
+            writeAll(copy.get(), QByteArray::fromRawData(buffer, got), copyPath);
+        }
+        if (::fsync(copy.get()) != 0 || !copy.close())
+            throwFileError(QStringLiteral("ファイルに書き込むことが"), copyPath, errno);
+    } catch (...) {
+        ::unlink(QFile::encodeName(copyPath).constData());
+        throw;
+    }
+    syncFolder(QFileInfo(copyPath).absolutePath());
+    return copyPath;
+}
+
+void ensureFolder(const QString& path) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST)
+        throwFileError(QStringLiteral("フォルダを作成"), path, errno);
 }
 
 std::vector<std::string> splitLines(std::string_view bytes) {
@@ -213,11 +327,11 @@ void makeWritable(const QString& path) {
 }
 
 int writeBlocker(const QString& path) {
-    const QString target = saveTarget(path);
-    for (const QString& written : {target, QFileInfo(target).absolutePath()}) {
-        if (::access(QFile::encodeName(written).constData(), W_OK) != 0) return errno;
-    }
-    return 0;
+    const SaveTarget target = findSaveTarget(path);
+    if (target.errorNumber) return target.errorNumber;
+    if (target.exists && !target.isRegular()) return EPERM;
+    const QByteArray written = target.exists ? target.path : folderOf(target.path);
+    return ::access(written.constData(), W_OK) == 0 ? 0 : errno;
 }
 
 bool remove(const QString& path) {
@@ -225,29 +339,42 @@ bool remove(const QString& path) {
 }
 
 void replaceAtomically(const QString& path, const QByteArray& data) {
-    const QByteArray target = QFile::encodeName(saveTarget(path));
-    QByteArray temporary = target + kTemporaryInfix + QByteArray(kTemporaryUnique, 'X');
+    const SaveTarget target = findSaveTarget(path);
+    if (target.errorNumber)
+        throwFileError(QStringLiteral("ファイルを置き換えることが"), path, target.errorNumber);
+    if (target.exists && !target.isRegular())
+        throwFileProblem(QStringLiteral("ファイルを置き換えることが"), path,
+                         QStringLiteral("通常のファイルではないため、書き込みません。"));
+    QByteArray temporary = target.path + kTemporaryInfix + QByteArray(kTemporaryUnique, 'X');
     FileDescriptor file(createLockedTemporary(temporary));
-    if (file.get() < 0) throwFileError(QStringLiteral("ファイルを作成"), path, errno);
+    if (file.get() < 0) {
+        const int error = errno;
+        // A folder that takes no new file while the file itself takes writes.
+        if ((error == EACCES || error == EPERM) && target.exists &&
+            writeInPlace(target.path, data, path))
+            return;
+        throwFileError(QStringLiteral("ファイルを作成"), path, error);
+    }
     // Holds the lock from the close until the rename has taken the temporary name away.
     const FileDescriptor lock(::dup(file.get()));
     try {
-        ::fchmod(file.get(), modeOfSave(target));
+        if (target.exists) keepOwner(file.get(), target.info);
+        ::fchmod(file.get(), target.exists ? target.info.st_mode & 07777 : 0644);
         writeAll(file.get(), data, path);
         if (::fsync(file.get()) != 0)
             throwFileError(QStringLiteral("ファイルに書き込むことが"), path, errno);
         if (!file.close()) throwFileError(QStringLiteral("ファイルを閉じることが"), path, errno);
-        if (::rename(temporary.constData(), target.constData()) != 0)
+        if (::rename(temporary.constData(), target.path.constData()) != 0)
             throwFileError(QStringLiteral("ファイルを置き換えることが"), path, errno);
     } catch (...) {
         ::unlink(temporary.constData());
         throw;
     }
-    syncFolder(QFileInfo(QFile::decodeName(target)).absolutePath());
+    syncFolder(QFile::decodeName(folderOf(target.path)));
 }
 
 void removeLeftoverTemporaries(const QString& path) {
-    const QFileInfo target(saveTarget(path));
+    const QFileInfo target(QFile::decodeName(findSaveTarget(path).path));
     const QDir folder = target.absoluteDir();
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {

@@ -1,6 +1,7 @@
 #include "platform/sound_pulse.h"
 
-#include <QFile>
+#include "platform/file_reader.h"
+
 #include <algorithm>
 #include <pulse/pulseaudio.h>
 
@@ -8,9 +9,9 @@ namespace tk {
 
 namespace {
 
-QByteArray wholeFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+// A voice that cannot be read, or is no regular file or too large to be one, plays nothing.
+QByteArray voiceFile(const QString& path) {
+    return files::readFile(path, files::limits::kVoice, files::Extent::Whole).bytes;
 }
 
 pa_sample_spec specOf(const PcmFormat& format) {
@@ -176,7 +177,7 @@ void PulseSoundPlayer::connect() {
 }
 
 void PulseSoundPlayer::play(const QString& path) {
-    std::optional<PcmSound> sound = decodeWav(wholeFile(path));
+    std::optional<PcmSound> sound = decodeWav(voiceFile(path));
     start(*sounds_, sound ? std::move(*sound) : PcmSound{});
 }
 

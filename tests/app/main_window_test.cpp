@@ -6,12 +6,14 @@
 #include "app/settings_window.h"
 #include "app/splash_window.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 #include "support/fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QWindow>
+#include <sys/stat.h>
 
 using namespace lumina;
 using namespace testing_support;
@@ -275,19 +277,106 @@ TEST_F(MainWindowTest, MissingLessonFilesGiveEmptyTextsAndNoError) {
     EXPECT_TRUE(errors.reports.isEmpty());
 }
 
-TEST_F(MainWindowTest, UnreadableLessonFileIsReportedAndTheProgramGoesOn) {
-    // A file that opens but fails every read, whoever runs the test.
-    data.removeFile("text/c3.txt");
-    ASSERT_TRUE(QFile::link("/proc/self/mem", data.file("text/c3.txt")));
-    start();
-    ASSERT_EQ(errors.reports.size(), 1);
-    EXPECT_TRUE(errors.reports[0].contains("c3.txt")) << errors.reports[0].toStdString();
-    // The tables keep what was read before the failure, and the start-up completes.
-    EXPECT_EQ(form().texts.Memo_chapter.size(), 2u);
-    EXPECT_EQ(form().GetSentenceText(1, 20), fixtureEnglish(20));
-    EXPECT_TRUE(form().started());
-    EXPECT_FALSE(form().Lbl_eibun->isHidden());
-    EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
+TEST_F(MainWindowTest, UnreadableLessonFileIsNamedAndEveryOtherChapterWorks) {
+    struct Case {
+        const char* what;
+        int file; // the lesson file that cannot be read
+        std::function<void(const QString&)> spoil;
+    } cases[] = {
+        // A file that opens but fails every read, whoever runs the test.
+        {"failing every read, the learner's chapter", 1,
+         [](const QString& path) { ASSERT_TRUE(QFile::link("/proc/self/mem", path)); }},
+        {"failing every read, a later chapter", 3,
+         [](const QString& path) { ASSERT_TRUE(QFile::link("/proc/self/mem", path)); }},
+        {"a FIFO", 1,
+         [](const QString& path) {
+             ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         }},
+        {"a link in a loop", 2, [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); }},
+        {"a link to a device", 1,
+         [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+        {"larger than any lesson file", 2,
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(tk::files::limits::kLessonFile + 1));
+         }},
+    };
+    for (const Case& c : cases) {
+        program.reset();
+        errors.reports.clear();
+        data.writeLessonFiles();
+        const QString path = data.file(QStringLiteral("text/c%1.txt").arg(c.file));
+        data.removeFile(QStringLiteral("text/c%1.txt").arg(c.file));
+        c.spoil(path);
+        start();
+        ASSERT_EQ(errors.reports.size(), 1) << c.what;
+        EXPECT_TRUE(errors.reports[0].contains(path)) << errors.reports[0].toStdString();
+        EXPECT_TRUE(form().started()) << c.what;
+        // The window is complete: the buttons have their faces.
+        EXPECT_EQ(faceColour(form().img_right), kEnabledFace) << c.what;
+        EXPECT_EQ(faceColour(form().img_start), kEnabledFace) << c.what;
+        EXPECT_EQ(faceColour(form().img_giveup), kDisabledFace) << c.what;
+        // Its chapter is empty, and every other chapter has its own texts.
+        ASSERT_EQ(form().texts.Memo_sentence.size(), 500u) << c.what;
+        for (int chapter = 1; chapter <= 4; ++chapter) {
+            state().chapter = chapter;
+            form().ShowStudyMode();
+            const int first = (chapter - 1) * 10 + 1;
+            EXPECT_EQ(form().lbl_title->caption(),
+                      chapter == c.file ? "" : "Title" + std::to_string(chapter))
+                << c.what;
+            EXPECT_EQ(form().GetSentenceText(1, first),
+                      chapter == c.file ? "" : fixtureEnglish(first))
+                << c.what << ", chapter " << chapter;
+        }
+        data.removeFile(QStringLiteral("text/c%1.txt").arg(c.file));
+    }
+}
+
+TEST_F(MainWindowTest, StartUpNoticesShowOverTheShownMainWindowThenTheSplash) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        bool goesOn;
+    } cases[] = {
+        {"a damaged save file", [&] { data.writeFile("savedata/save.dat", "short"); }, true},
+        {"an unreadable lesson file",
+         [&] {
+             data.removeFile("text/c4.txt");
+             ASSERT_TRUE(QFile::link("/proc/self/mem", data.file("text/c4.txt")));
+         },
+         true},
+        {"a missing bitmap", [&] { data.removeFile("bmp/repeat.bmp"); }, false},
+    };
+    for (const Case& c : cases) {
+        program.reset();
+        errors.reports.clear();
+        data.writeBitmaps();
+        data.removeFile("text/c4.txt");
+        data.writeLessonFiles();
+        data.removeFile("savedata/save.dat");
+        c.spoil();
+        std::vector<std::pair<bool, bool>> shownAtReport; // main window, splash
+        errors.onReport = [&] {
+            shownAtReport.emplace_back(form().isVisible(), program->splashWindow->isVisible());
+        };
+        startShown();
+        errors.onReport = nullptr;
+        ASSERT_EQ(shownAtReport.size(), 1u) << c.what;
+        EXPECT_EQ(shownAtReport[0].first, c.goesOn) << c.what;
+        EXPECT_FALSE(shownAtReport[0].second) << c.what;
+        if (c.goesOn) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return program->splashWindow->isVisible(); }))
+                << c.what;
+        } else {
+            QTest::qWait(50);
+            EXPECT_FALSE(form().isVisible()) << c.what;
+            EXPECT_FALSE(program->splashWindow->isVisible()) << c.what;
+        }
+        program->splashWindow->hide();
+        form().hide();
+    }
 }
 
 TEST_F(MainWindowTest, MissingBitmapIsReportedAndStartUpStopsThere) {

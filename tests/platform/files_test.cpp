@@ -1,16 +1,25 @@
-// Saving a file whole: what a save does to links, modes and the temporary files of saves
-// that a kill cut short, and reading no more of a file than is wanted.
+// Saving a file whole: what a save does to links, modes, owners and the temporary files of
+// saves that a kill cut short; and reading a file the program does not own: only a regular
+// file, never blocking, never more than its limit.
 #include "platform/files.h"
 
 #include "platform/errors.h"
+#include "support/file_states.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -150,12 +159,233 @@ TEST(ReplaceAtomically, ASaveInProgressIsNoLeftoverToAnotherCopyOfTheProgram) {
     EXPECT_TRUE(contentOf(path) == QByteArray(17956, char('a' + 299 % 26)));
 }
 
-TEST(ReadAtMost, ReadsNoFurtherThanTheLimit) {
-    // An endless file: reading it all would never end.
-    EXPECT_EQ(tk::files::readAtMost(QStringLiteral("/dev/zero"), 17956), QByteArray(17956, '\0'));
+namespace {
+
+QByteArray name(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// What stands under a name, told by lstat: "file", "link", "folder", "fifo", "char device".
+std::string kindOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(name(path).constData(), &info) != 0) return "missing";
+    switch (info.st_mode & S_IFMT) {
+    case S_IFREG:
+        return "file";
+    case S_IFLNK:
+        return "link";
+    case S_IFDIR:
+        return "folder";
+    case S_IFIFO:
+        return "fifo";
+    case S_IFCHR:
+        return "char device";
+    default:
+        return "other";
+    }
+}
+
+// Runs `read`, which must come back within seconds. A read that blocks on a FIFO is set free
+// by a writer that opens and closes it, and the test fails.
+template <typename Read> void returnsAtOnce(const QString& fifo, Read read, const char* what) {
+    auto result = std::async(std::launch::async, read);
+    if (result.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return result.get();
+    ADD_FAILURE() << what << ": blocked";
+    const int writer = ::open(name(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    result.wait();
+}
+
+// A character device of our own, the same as /dev/null, so that a save that wrongly
+// replaced it would replace nothing of the system's. Only root may make one.
+bool makeNullDevice(const QString& path) {
+    return ::mknod(name(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+} // namespace
+
+TEST(ReadFile, OnlyARegularFileIsReadAndNeverBeyondItsLimit) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("short"));
-    writeFile(path, "12345");
-    EXPECT_EQ(tk::files::readAtMost(path, 3), "123");
-    EXPECT_EQ(tk::files::readAtMost(path, 17956), "12345");
+    auto at = [&](const char* entry) { return dir.filePath(QLatin1String(entry)); };
+    writeFile(at("file"), "12345");
+    ASSERT_EQ(::mkfifo(name(at("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), at("zero")));
+    ASSERT_TRUE(QFile::link(at("loop"), at("loop")));
+    // A file that opens and fails every read, whoever runs the test.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), at("unreadable")));
+    using tk::files::Extent;
+    using tk::files::ReadFailure;
+    struct Case {
+        const char* entry;
+        qsizetype limit;
+        Extent extent;
+        ReadFailure failure;
+        QByteArray bytes;   // when read
+        const char* reason; // in the report, when not read
+    } cases[] = {
+        {"file", 5, Extent::Whole, ReadFailure::None, "12345", nullptr},
+        {"file", 100, Extent::Whole, ReadFailure::None, "12345", nullptr},
+        {"file", 4, Extent::Whole, ReadFailure::TooLarge, "", "大きすぎます（4 バイトまで）"},
+        {"file", 3, Extent::Prefix, ReadFailure::None, "123", nullptr},
+        {"file", 100, Extent::Prefix, ReadFailure::None, "12345", nullptr},
+        {"fifo", 100, Extent::Whole, ReadFailure::NotAFile, "", "通常のファイルではありません"},
+        {"zero", 100, Extent::Prefix, ReadFailure::NotAFile, "", "通常のファイルではありません"},
+        {"folder", 100, Extent::Whole, ReadFailure::NotAFile, "", "フォルダ"},
+        {"loop", 100, Extent::Whole, ReadFailure::Open, "", "開くことが"},
+        {"missing", 100, Extent::Whole, ReadFailure::Open, "", "見つかりません"},
+        {"unreadable", 100, Extent::Whole, ReadFailure::Read, "", "読み込むことが"},
+    };
+    for (const Case& c : cases) {
+        const QString path = at(c.entry);
+        returnsAtOnce(
+            at("fifo"),
+            [&] {
+                const tk::files::ReadResult result = tk::files::readFile(path, c.limit, c.extent);
+                EXPECT_EQ(result.failure, c.failure) << c.entry << " " << c.limit;
+                EXPECT_EQ(result.bytes, c.bytes) << c.entry << " " << c.limit;
+                // The same file through the throwing readers the program uses.
+                std::optional<QString> report = tk::failureOf([&] {
+                    const QByteArray bytes = c.extent == Extent::Whole
+                                                 ? tk::files::readAll(path, c.limit)
+                                                 : tk::files::readAtMost(path, c.limit);
+                    EXPECT_EQ(bytes, c.bytes) << c.entry;
+                });
+                EXPECT_EQ(report.has_value(), c.reason != nullptr) << c.entry << " " << c.limit;
+                if (report && c.reason) {
+                    EXPECT_TRUE(report->contains(path)) << report->toStdString();
+                    EXPECT_TRUE(report->contains(QString::fromUtf8(c.reason)))
+                        << report->toStdString();
+                }
+            },
+            c.entry);
+    }
+}
+
+TEST(Exists, AnythingButAMissingFileIsThereToBeReported) {
+    QTemporaryDir dir;
+    auto at = [&](const char* entry) { return dir.filePath(QLatin1String(entry)); };
+    writeFile(at("file"), "x");
+    ASSERT_EQ(::mkfifo(name(at("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(at("loop"), at("loop")));
+    ASSERT_TRUE(QFile::link(at("nowhere"), at("dangling")));
+    const std::pair<const char*, bool> cases[] = {
+        {"file", true}, {"fifo", true}, {"loop", true}, {"dangling", false}, {"missing", false}};
+    for (const auto& [entry, there] : cases)
+        EXPECT_EQ(tk::files::exists(at(entry)), there) << entry;
+}
+
+TEST(ReplaceAtomically, OnlyARegularFileOrALinkToOneIsReplaced) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("save.dat"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<bool()> prepare; // false: cannot be made here
+        const char* standing;          // what stands where the save would write, before and after
+        const QString* where;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(name(path).constData(), 0600) == 0; }, "fifo", &path},
+        {"a folder", [&] { return QDir().mkdir(path); }, "folder", &path},
+        {"a link to a FIFO",
+         [&] { return ::mkfifo(name(other).constData(), 0600) == 0 && QFile::link(other, path); },
+         "fifo", &other},
+        {"a link to a device", [&] { return makeNullDevice(other) && QFile::link(other, path); },
+         "char device", &other},
+        {"a link to a folder", [&] { return QDir().mkdir(other) && QFile::link(other, path); },
+         "folder", &other},
+        {"a link in a loop", [&] { return QFile::link(path, path); }, "link", &path},
+    };
+    for (const Case& c : cases) {
+        QDir(path).removeRecursively();
+        QDir(other).removeRecursively();
+        ::unlink(name(path).constData());
+        ::unlink(name(other).constData());
+        if (!c.prepare()) {
+            EXPECT_FALSE(root) << c.what << ": could not be made";
+            std::printf("skipped %s: only root may make it\n", c.what);
+            continue;
+        }
+        const std::optional<QString> report =
+            tk::failureOf([&] { tk::files::replaceAtomically(path, "new"); });
+        ASSERT_TRUE(report.has_value()) << c.what;
+        EXPECT_TRUE(report->contains(path)) << report->toStdString();
+        EXPECT_EQ(kindOf(*c.where), c.standing) << c.what;
+        // Nothing left beside it.
+        QStringList entries = entriesOf(dir.path());
+        entries.removeAll(QStringLiteral("save.dat"));
+        entries.removeAll(QStringLiteral("other"));
+        EXPECT_EQ(entries, QStringList()) << c.what;
+    }
+}
+
+TEST(ReplaceAtomically, SaveKeepsTheOwnerAndGroupOfTheFileItReplaces) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("save.dat"));
+    const QString link = dir.filePath(QStringLiteral("link.dat"));
+    writeFile(path, "old");
+    ASSERT_TRUE(QFile::link(path, link));
+    for (const QString& written : {path, link}) {
+        ASSERT_EQ(::chown(name(path).constData(), 4321, 8765), 0);
+        ASSERT_EQ(::chmod(name(path).constData(), 0640), 0);
+        tk::files::replaceAtomically(written, "new");
+        struct stat info {};
+        ASSERT_EQ(::stat(name(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4321u) << written.toStdString();
+        EXPECT_EQ(info.st_gid, 8765u) << written.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << written.toStdString();
+        EXPECT_EQ(contentOf(path), "new");
+    }
+}
+
+TEST(ReplaceAtomically, FolderThatTakesNoNewFileHasTheFileWrittenInPlace) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("savedata")));
+    const QString path = dir.filePath(QStringLiteral("savedata/save.dat"));
+    const QString fresh = dir.filePath(QStringLiteral("savedata/fs.dat"));
+    writeFile(path, "the old content, longer than the new");
+    const testing_support::ClosedFolder folder(dir.filePath(QStringLiteral("savedata")));
+    if (!folder.closed()) GTEST_SKIP() << "no way here to close a folder to new files";
+    EXPECT_EQ(tk::files::writeBlocker(path), 0);
+    tk::files::replaceAtomically(path, "new");
+    EXPECT_EQ(contentOf(path), "new");
+    // A file that is not there yet cannot be written at all.
+    EXPECT_NE(tk::files::writeBlocker(fresh), 0);
+    const std::optional<QString> report =
+        tk::failureOf([&] { tk::files::replaceAtomically(fresh, "new"); });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->contains(fresh)) << report->toStdString();
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("savedata"))),
+              QStringList{QStringLiteral("save.dat")});
+}
+
+TEST(SetAside, CopyIsByteForByteWithTheModeAndANameOfItsOwn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("save.dat"));
+    QByteArray bytes(1000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    writeFile(path, bytes);
+    ASSERT_EQ(::chmod(name(path).constData(), 0640), 0);
+    const QString suffix = QStringLiteral(".damaged-20261009-100000");
+    const QString first = tk::files::setAside(path, suffix);
+    const QString second = tk::files::setAside(path, suffix);
+    EXPECT_EQ(first, path + suffix);
+    EXPECT_EQ(second, path + suffix + QStringLiteral("-2"));
+    for (const QString& copy : {first, second}) {
+        EXPECT_EQ(contentOf(copy), bytes);
+        EXPECT_EQ(modeOf(copy), 0640u);
+    }
+    EXPECT_EQ(contentOf(path), bytes);
+
+    // What is no regular file is not copied, and nothing is left.
+    const QString fifo = dir.filePath(QStringLiteral("fs.dat"));
+    ASSERT_EQ(::mkfifo(name(fifo).constData(), 0600), 0);
+    returnsAtOnce(
+        fifo,
+        [&] { EXPECT_TRUE(tk::failureOf([&] { tk::files::setAside(fifo, suffix); }).has_value()); },
+        "fifo");
+    EXPECT_EQ(entriesOf(dir.path()).size(), 4);
 }

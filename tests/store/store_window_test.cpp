@@ -3,16 +3,16 @@
 #include "app/record.h"
 #include "platform/codec.h"
 #include "platform/componentstream.h"
+#include "support/file_states.h"
 #include "support/fixture.h"
 #include "test_bytes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +44,10 @@ protected:
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
     const tk::Font& englishFont() { return form().Lbl_eibun->textFont(); }
+    static QByteArray sha256(const std::string& bytes) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(bytes),
+                                        QCryptographicHash::Sha256);
+    }
 
     // The font of the English sentence when no font file has been read.
     tk::Font standardFont() {
@@ -166,7 +170,7 @@ TEST_F(SaveFileTest, SaveFileOfAnySizeLoadsWhatItHolds) {
         EXPECT_EQ(state().saveData.scores[2][36], stored.scores[2][36]) << c.what;
         EXPECT_EQ(state().saveData.scores[2][37], c.loads ? stored.scores[2][37] : -1) << c.what;
         EXPECT_EQ(state().saveData.dates[0][0].length, c.loads ? 4 : 0) << c.what;
-        // A file that was not read whole is kept, and the learner is told so.
+        // A file that was not read whole is set aside, and the learner is told so.
         EXPECT_EQ(errors.reports.size(), c.loads ? 0 : 1) << c.what;
         errors.reports.clear();
     }
@@ -207,69 +211,196 @@ TEST_F(SaveFileTest, DamagedFieldsTakeTheirDefaultsAndTheRestLoads) {
     EXPECT_EQ(errors.reports, QStringList());
 }
 
-TEST_F(SaveFileTest, FontFileThatCannotBeReadLeavesTheStandardFont) {
+TEST_F(SaveFileTest, DamagedFontFileIsSetAsideAndTheFontIsSavedAsUsual) {
     const tk::Font standard = standardFont();
     writeSaveFile(encodeRecord(learnersRecord()));
     struct Case {
         const char* what;
         std::optional<std::string> stream;
+        bool damaged; // set aside and named in a notice
     } cases[] = {
-        {"missing", std::nullopt},
-        {"empty", ""},
-        {"truncated", kExample.substr(0, 60)},
-        {"random bytes", "TPF0" + randomBytes(200, 3)},
+        {"missing", std::nullopt, false},
+        {"empty, as if missing", "", false},
+        {"truncated", kExample.substr(0, 60), true},
+        {"random bytes", "TPF0" + randomBytes(200, 3), true},
         {"font height of -2^31",
-         replaced(kExample, kHeightProperty, shortString("Font.Height") + hex("04 00 00 00 80"))},
-        {"top near 2^31", replaced(kExample, shortString("Top") + hex("03 D2 00"),
-                                   shortString("Top") + hex("04 FF FF FF 7F"))},
+         replaced(kExample, kHeightProperty, shortString("Font.Height") + hex("04 00 00 00 80")),
+         true},
+        {"top near 2^31",
+         replaced(kExample, shortString("Top") + hex("03 D2 00"),
+                  shortString("Top") + hex("04 FF FF FF 7F")),
+         true},
+        {"larger than any font file", kExample + std::string(64 * 1024, '\0'), true},
     };
+    const QString fontPath = data.file(QStringLiteral("savedata/fs.dat"));
+    const QString copyPath = fontPath + QStringLiteral(".damaged-20261009-100000");
     for (const Case& c : cases) {
+        program.reset();
         data.removeFile(QStringLiteral("savedata/fs.dat"));
+        QFile::remove(copyPath);
         if (c.stream) writeFontFile(*c.stream);
         errors.reports.clear();
-        restart();
+        clock.milliseconds = 36'000'000; // 10:00:00
+        start();
         EXPECT_EQ(englishFont(), standard) << c.what;
         EXPECT_EQ(state().step, 2) << c.what;
         EXPECT_EQ(state().showShortcut, 1) << c.what;
-
-        // A font file that is there but was not read is kept, and the learner is told so
-        // once; the save file is written as ever.
-        if (c.stream) {
+        if (c.damaged) {
             ASSERT_EQ(errors.reports.size(), 1) << c.what;
-            EXPECT_TRUE(errors.reports[0].contains(data.file(QStringLiteral("savedata/fs.dat"))))
-                << errors.reports[0].toStdString();
+            EXPECT_TRUE(errors.reports[0].contains(copyPath)) << errors.reports[0].toStdString();
+            EXPECT_EQ(fileBytes("fs.dat.damaged-20261009-100000"), *c.stream) << c.what;
         } else {
             EXPECT_EQ(errors.reports, QStringList()) << c.what;
+            EXPECT_FALSE(QFile::exists(copyPath)) << c.what;
         }
+
+        // Both files are saved as usual, the copy stays as it was.
         state().chapter = 5;
         ASSERT_TRUE(form().close()) << c.what;
         EXPECT_EQ(decodeRecord(fileBytes("save.dat")).chapter, 5) << c.what;
-        if (c.stream) EXPECT_EQ(fileBytes("fs.dat"), *c.stream) << c.what;
-        EXPECT_EQ(errors.reports.size(), c.stream ? 1 : 0) << c.what;
+        EXPECT_EQ(tk::readLabelStream(fileBytes("fs.dat")).fontHeight, standard.height) << c.what;
+        if (c.damaged) EXPECT_EQ(fileBytes("fs.dat.damaged-20261009-100000"), *c.stream);
+        EXPECT_EQ(errors.reports.size(), c.damaged ? 1 : 0) << c.what;
         writeSaveFile(encodeRecord(learnersRecord()));
     }
 }
 
-TEST_F(SaveFileTest, SaveFileThatWasNotReadIsNeverWrittenOver) {
+TEST_F(SaveFileTest, DamagedSaveFileIsSetAsideItsBytesLoadAndSavingGoesOn) {
+    const SaveData stored = learnersRecord();
+    const std::string whole = encodeRecord(stored);
     const QString savePath = data.file(QStringLiteral("savedata/save.dat"));
-    // The file as it stands: its bytes, or where it links to.
-    auto saveFileNow = [&] {
-        const QFileInfo info(savePath);
-        return info.isSymLink() ? "link to " + info.symLinkTarget().toStdString()
-                                : fileBytes("save.dat");
-    };
+    const QString copyName = QStringLiteral("save.dat.damaged-20261009-100000");
     struct Case {
         const char* what;
-        std::function<void()> prepare;
+        std::string file;
+        mode_t mode;
+        bool damaged;
     } cases[] = {
-        {"shorter than a record",
-         [&] { writeSaveFile(encodeRecord(learnersRecord()).substr(0, 1000)); }},
-        // A file that opens but fails every read, whoever runs the test.
-        {"unreadable", [&] { ASSERT_TRUE(QFile::link("/proc/self/mem", savePath)); }},
+        {"1000 bytes", whole.substr(0, 1000), 0640, true},
+        {"one byte short", whole.substr(0, kRecordSize - 1), 0600, true},
+        {"a single byte", whole.substr(0, 1), 0644, true},
+        {"empty, as if missing", "", 0644, false},
     };
     for (const Case& c : cases) {
         program.reset();
         errors.reports.clear();
+        QFile::remove(data.file(QStringLiteral("savedata/") + copyName));
+        writeSaveFile(c.file);
+        writeFontFile(kExample);
+        ASSERT_EQ(chmod(QFile::encodeName(savePath).constData(), c.mode), 0);
+        const QByteArray hashBefore = sha256(c.file);
+        clock.milliseconds = 36'000'000; // 10:00:00
+        start();
+
+        // The bytes it holds are in the results; step, chapter and settings keep defaults.
+        EXPECT_EQ(state().step, 1) << c.what;
+        EXPECT_EQ(state().showShortcut, 0) << c.what;
+        const bool holdsTry1 = c.file.size() >= 456;
+        EXPECT_EQ(state().saveData.scores[0][0], holdsTry1 ? stored.scores[0][0] : -1) << c.what;
+        // The font file is read all the same.
+        EXPECT_EQ(englishFont().name, tk::sjis("MS Pゴシック")) << c.what;
+        if (c.damaged) {
+            ASSERT_EQ(errors.reports.size(), 1) << c.what;
+            EXPECT_TRUE(
+                errors.reports[0].contains(data.file(QStringLiteral("savedata/") + copyName)))
+                << errors.reports[0].toStdString();
+            EXPECT_EQ(sha256(fileBytes(copyName.toUtf8().constData())), hashBefore) << c.what;
+            struct stat info {};
+            ASSERT_EQ(
+                stat(QFile::encodeName(data.file(QStringLiteral("savedata/") + copyName)), &info),
+                0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
+        } else {
+            EXPECT_EQ(errors.reports, QStringList()) << c.what;
+            EXPECT_EQ(savedataEntries(), QStringList({"fs.dat", "save.dat"})) << c.what;
+        }
+
+        state().chapter = 4;
+        ASSERT_TRUE(form().close()) << c.what;
+        const SaveData saved = decodeRecord(fileBytes("save.dat"));
+        EXPECT_EQ(saved.chapter, 4) << c.what;
+        EXPECT_EQ(saved.scores[0][0], holdsTry1 ? stored.scores[0][0] : -1) << c.what;
+        if (c.damaged)
+            EXPECT_EQ(sha256(fileBytes(copyName.toUtf8().constData())), hashBefore) << c.what;
+        EXPECT_EQ(errors.reports.size(), c.damaged ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(SaveFileTest, DamagedSaveFileThatCannotBeCopiedIsKeptAsItIs) {
+    const std::string shortFile = encodeRecord(learnersRecord()).substr(0, 1000);
+    writeSaveFile(shortFile);
+    const testing_support::ClosedFolder folder(data.file(QStringLiteral("savedata")));
+    if (!folder.closed()) GTEST_SKIP() << "no way here to close a folder to new files";
+    start();
+    ASSERT_EQ(errors.reports.size(), 1);
+    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("保存しません")))
+        << errors.reports[0].toStdString();
+    form().SaveState();
+    ASSERT_TRUE(form().close());
+    EXPECT_EQ(sha256(fileBytes("save.dat")), sha256(shortFile));
+    EXPECT_EQ(savedataEntries(), QStringList({"save.dat"}));
+    EXPECT_EQ(errors.reports.size(), 1);
+}
+
+TEST_F(SaveFileTest, FolderThatTakesNoNewFileStillHasItsFilesReadAndWritten) {
+    writeSaveFile(encodeRecord(learnersRecord()));
+    const std::string font =
+        replaced(kExample, kHeightProperty, shortString("Font.Height") + hex("02 E2"));
+    writeFontFile(font);
+    const testing_support::ClosedFolder folder(data.file(QStringLiteral("savedata")));
+    if (!folder.closed()) GTEST_SKIP() << "no way here to close a folder to new files";
+    start();
+    EXPECT_EQ(state().step, 2);
+    EXPECT_EQ(englishFont().height, -30);
+    EXPECT_EQ(errors.reports, QStringList());
+    state().chapter = 9;
+    ASSERT_TRUE(form().close());
+    EXPECT_EQ(decodeRecord(fileBytes("save.dat")).chapter, 9);
+    EXPECT_EQ(tk::readLabelStream(fileBytes("fs.dat")).fontHeight, -30);
+    EXPECT_EQ(savedataEntries(), QStringList({"fs.dat", "save.dat"}));
+}
+
+TEST_F(SaveFileTest, SaveFileThatCannotBeReadIsNeverWrittenOver) {
+    const QString savePath = data.file(QStringLiteral("savedata/save.dat"));
+    const std::string record = encodeRecord(learnersRecord());
+    // The file as it stands: what kind of entry, where a link leads, the hash of its bytes.
+    auto saveFileNow = [&] {
+        const QFileInfo info(savePath);
+        if (info.isSymLink()) return "link to " + info.symLinkTarget().toStdString();
+        if (info.isDir()) return std::string("folder");
+        struct stat status {};
+        if (lstat(QFile::encodeName(savePath).constData(), &status) == 0 &&
+            S_ISFIFO(status.st_mode))
+            return std::string("fifo");
+        return sha256(fileBytes("save.dat")).toHex().toStdString();
+    };
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    } cases[] = {
+        // A file that opens but fails every read, whoever runs the test.
+        {"failing every read", [&] { ASSERT_TRUE(QFile::link("/proc/self/mem", savePath)); }},
+        // Root may read any file of a disk; a kernel setting that only takes writes refuses
+        // even root.
+        {"not readable by its user",
+         [&] {
+             if (root) {
+                 ASSERT_TRUE(QFile::link("/proc/sys/vm/drop_caches", savePath));
+             } else {
+                 writeSaveFile(record);
+                 ASSERT_EQ(chmod(QFile::encodeName(savePath).constData(), 0200), 0);
+             }
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(savePath).constData(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(savePath)); }},
+        {"a link in a loop", [&] { ASSERT_TRUE(QFile::link(savePath, savePath)); }},
+        {"a link to a device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", savePath)); }},
+    };
+    for (const Case& c : cases) {
+        program.reset();
+        errors.reports.clear();
+        QDir(savePath).removeRecursively();
         data.removeFile(QStringLiteral("savedata/save.dat"));
         writeFontFile(kExample);
         c.prepare();
@@ -291,39 +422,15 @@ TEST_F(SaveFileTest, SaveFileThatWasNotReadIsNeverWrittenOver) {
         EXPECT_EQ(saveFileNow(), before) << c.what;
         EXPECT_EQ(fileBytes("fs.dat"), kExample) << c.what;
         EXPECT_EQ(errors.reports.size(), 1) << c.what;
+        // Nothing beside it: no copy, no temporary file.
+        EXPECT_EQ(QDir(data.file(QStringLiteral("savedata")))
+                      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                      .size(),
+                  2)
+            << c.what;
     }
+    chmod(QFile::encodeName(savePath).constData(), 0600);
 }
-
-namespace {
-
-// Sets the file's immutable flag for the life of the guard, where the file system and the
-// user's rights allow it.
-class Immutable {
-public:
-    explicit Immutable(const QString& path) : fd_(::open(QFile::encodeName(path), O_RDONLY)) {
-        int flags = 0;
-        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
-        flags |= FS_IMMUTABLE_FL;
-        set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ~Immutable() {
-        int flags = 0;
-        if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    bool set() const { return set_; }
-
-private:
-    int fd_;
-    bool set_ = false;
-};
-
-} // namespace
 
 TEST_F(SaveFileTest, SaveFileThatCannotBeMadeWritableIsReadAndKept) {
     const std::string record = encodeRecord(learnersRecord());
@@ -331,7 +438,7 @@ TEST_F(SaveFileTest, SaveFileThatCannotBeMadeWritableIsReadAndKept) {
     writeFontFile(kExample);
     const QString savePath = data.file(QStringLiteral("savedata/save.dat"));
     ASSERT_EQ(chmod(QFile::encodeName(savePath).constData(), 0444), 0);
-    const Immutable immutable(savePath);
+    const testing_support::Immutable immutable(savePath);
     if (!immutable.set()) GTEST_SKIP() << "no immutable flag here";
     start();
     EXPECT_EQ(state().step, 2);
@@ -413,18 +520,58 @@ TEST_F(SaveFileTest, ReadOnlySaveFileIsMadeWritableAndLoads) {
     EXPECT_EQ(state().step, 2);
 }
 
-TEST_F(SaveFileTest, WithoutSavedataFolderClosingReportsTheFailureAndStaysOpen) {
+TEST_F(SaveFileTest, WithoutSavedataFolderTheFirstSaveMakesIt) {
     ASSERT_TRUE(QDir(data.file(QStringLiteral("savedata"))).removeRecursively());
     start();
     EXPECT_EQ(state().step, 1);
+    state().chapter = 6;
     form().show();
-    EXPECT_FALSE(form().close());
-    EXPECT_TRUE(form().isVisible());
-    ASSERT_EQ(errors.reports.size(), 1);
-    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("save.dat")))
-        << errors.reports[0].toStdString();
-    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("見つかりません")))
-        << errors.reports[0].toStdString();
+    EXPECT_TRUE(form().close());
+    EXPECT_EQ(errors.reports, QStringList());
+    EXPECT_EQ(savedataEntries(), QStringList({"fs.dat", "save.dat"}));
+    EXPECT_EQ(decodeRecord(fileBytes("save.dat")).chapter, 6);
+}
+
+TEST_F(SaveFileTest, SaveThatFailsOnClosingIsReportedAndTheLearnerChooses) {
+    const QString savePath = data.file(QStringLiteral("savedata/save.dat"));
+    struct Cause {
+        const char* what;
+        std::function<void()> spoil; // after start-up
+        const char* reason;
+    } causes[] = {
+        {"save.dat a folder", [&] { ASSERT_TRUE(QDir().mkdir(savePath)); }, "save.dat"},
+        {"a link into a folder that is gone",
+         [&] { ASSERT_TRUE(QFile::link(data.file("gone/save.dat"), savePath)); }, "save.dat"},
+        {"savedata a file",
+         [&] {
+             ASSERT_TRUE(QDir(data.file(QStringLiteral("savedata"))).removeRecursively());
+             data.writeFile(QStringLiteral("savedata"), "in the way");
+         },
+         "savedata"},
+    };
+    for (const Cause& cause : causes) {
+        for (const bool endUnsaved : {false, true}) {
+            program.reset();
+            QDir(data.file(QStringLiteral("savedata"))).removeRecursively();
+            data.removeFile(QStringLiteral("savedata"));
+            ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("savedata")));
+            errors.reports.clear();
+            errors.questions.clear();
+            errors.answer = endUnsaved;
+            start();
+            form().show();
+            cause.spoil();
+            EXPECT_EQ(form().close(), endUnsaved) << cause.what;
+            EXPECT_EQ(form().isVisible(), !endUnsaved) << cause.what;
+            ASSERT_EQ(errors.reports.size(), 1) << cause.what;
+            EXPECT_TRUE(errors.reports[0].contains(QLatin1String(cause.reason)))
+                << errors.reports[0].toStdString();
+            EXPECT_EQ(errors.questions,
+                      QStringList{QStringLiteral("保存できませんでした。保存せずに終了しますか？")})
+                << cause.what;
+            form().hide();
+        }
+    }
 }
 
 TEST_F(SaveFileTest, SaveThatFailsHalfwayLeavesThePreviousFiles) {

@@ -16,7 +16,13 @@ void SoundRecorder::beep() {
 
 void ErrorRecorder::report(const QString& message) {
     reports << message;
+    if (onReport) onReport();
     if (openMs > 0) QTest::qWait(openMs);
+}
+
+bool ErrorRecorder::ask(const QString& question) {
+    questions << question;
+    return answer;
 }
 
 void ManualTicks::start(tk::Timer& timer) {

@@ -8,6 +8,7 @@
 #include "platform/timer.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace testing_support {
@@ -54,10 +55,16 @@ private:
 class ErrorRecorder : public tk::ErrorReporter {
 public:
     void report(const QString& message) override;
+    // Records the question and gives `answer`.
+    bool ask(const QString& question) override;
     QStringList reports;
+    QStringList questions;
+    bool answer = false;
     // How long each report stays open with events running, as the error box runs a loop
     // of its own; 0: none.
     int openMs = 0;
+    // Called as each report opens.
+    std::function<void()> onReport;
 };
 
 } // namespace testing_support

@@ -72,7 +72,7 @@ void DataFolder::writeBitmaps() const {
     }
 }
 
-void ProgramTest::start() {
+void ProgramTest::create() {
     lumina::Services services;
     services.baseDir = data.path();
     services.sound = &sound;
@@ -82,6 +82,16 @@ void ProgramTest::start() {
     services.ticks = ticks;
     services.pixelsPerInch = pixelsPerInch;
     program = std::make_unique<lumina::Program>(services);
+}
+
+void ProgramTest::start() {
+    create();
+    program->mainWindow->reportStartUp();
+}
+
+void ProgramTest::startShown() {
+    create();
+    program->showMainWindow();
 }
 
 QColor faceColour(tk::Picture* picture) {

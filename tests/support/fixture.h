@@ -53,8 +53,11 @@ public:
 
 class ProgramTest : public ::testing::Test {
 protected:
-    // Starts the program on the data folder as it is now.
+    // Starts the program on the data folder as it is now, and takes what its start-up
+    // reports (the main window is not shown).
     void start();
+    // Starts it as the desktop does: the main window shows, then what start-up met.
+    void startShown();
     lumina::MainWindow& form() { return *program->mainWindow; }
     lumina::State& state() { return program->state; }
 
@@ -69,6 +72,9 @@ protected:
     tk::TickSource* ticks = nullptr; // none: timers tick in the event loop
     int pixelsPerInch = 96;
     std::unique_ptr<lumina::Program> program;
+
+private:
+    void create();
 };
 
 // The colour at the middle of a picture's canvas.

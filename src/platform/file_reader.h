@@ -1,0 +1,58 @@
+// Reading a file the program does not own. Such a file may be anything a learner's disk
+// holds under the expected name: a FIFO, a device, a link to /dev/zero, a file of any size.
+// It is opened without blocking, accepted only when it is a regular file, and read no
+// further than a limit its kind sets. The layer needs nothing but Qt Core and throws
+// nothing, so that the sound library reads voices through it too.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tk::files {
+
+// How much of a file a reader takes. Each kind of outside file has its own limit, well above
+// what the course or the program ever writes, so that nothing a learner's disk holds can make
+// the program read without end or fill its memory.
+namespace limits {
+// save.dat is exactly one record; a longer file is read up to the record and the rest ignored.
+constexpr qsizetype kSaveFile = 17956;
+// fs.dat: one label's stream, some 300 bytes as written; a caption of a few lines and the
+// properties another writer adds stay far below 64 KiB.
+constexpr qsizetype kFontFile = 64 * 1024;
+// text/cN.txt: a chapter of some 3 KB; only its first 51 lines are used.
+constexpr qsizetype kLessonFile = 1024 * 1024;
+// bmp/*.bmp: the largest, the 800 × 600 background at 24 bits, is 1.4 MB; a 2048 × 2048
+// picture at 32 bits fits.
+constexpr qsizetype kBitmap = 16 * 1024 * 1024 + 1024;
+// onsei/*.wav: a voice of some seconds at 16 kHz is under 300 KB; this holds a minute and a
+// half of CD-quality stereo.
+constexpr qsizetype kVoice = 16 * 1024 * 1024;
+} // namespace limits
+
+// What kept a file from being read.
+enum class ReadFailure {
+    None,
+    Open,     // the system refused to open it (errorNumber says why)
+    NotAFile, // a folder, FIFO, device or socket in place of a file
+    Read,     // a read failed (errorNumber says why)
+    TooLarge, // the file holds more than the limit and only a whole file would do
+};
+
+// Whether a file longer than the limit is read up to it, or refused.
+enum class Extent { Prefix, Whole };
+
+struct ReadResult {
+    QByteArray bytes; // what was read; empty unless failure is None
+    ReadFailure failure = ReadFailure::None;
+    int errorNumber = 0;
+    bool ok() const { return failure == ReadFailure::None; }
+};
+
+// Reads the file at `path` (a link is followed) up to `limit` bytes.
+ReadResult readFile(const QString& path, qsizetype limit, Extent extent);
+
+// The descriptor of the file at `path` opened for reading without blocking and checked to be
+// a regular file, or -1 with the failure set. The caller closes it.
+int openRegularFile(const QString& path, ReadResult& failure);
+
+} // namespace tk::files
