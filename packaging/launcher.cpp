@@ -4,6 +4,9 @@
 // ($XDG_DATA_HOME/lumina, prepared here on the installed course) or the folder named with
 // --data. When there is nothing to start on, it says why in a message box, which is what a
 // learner who started it from the menu sees, and on standard error, and exits with 1.
+// Unless QT_QPA_PLATFORM says otherwise, it asks for the X11 platform wherever an X server
+// is there (XWayland too): the windows place themselves, which Wayland does not let a
+// program do.
 #include "learner_folder.h"
 
 #include <QApplication>
@@ -11,11 +14,14 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -27,13 +33,42 @@ const char* const kUsage =
     "使い方: lumina [--data フォルダー]\n"
     "  --data フォルダー  このフォルダー（text、onsei、bmp、savedata）で学習する\n";
 
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 bool hasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
+
+// Whether the X server that DISPLAY names takes connections: a local display's socket is
+// tried as the X library tries it (the abstract name, then the file); a display on another
+// host is taken on trust.
+bool xServerReachable() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || display[0] != ':') return display && *display;
+    const std::string number = std::string(display + 1).substr(0, std::strcspn(display + 1, "."));
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path + (abstract ? 1 : 0), path.c_str(),
+                     sizeof address.sun_path - 2);
+        const socklen_t length =
+            socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected =
+            fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        if (fd >= 0) close(fd);
+        if (connected) return true;
     }
     return false;
 }
+
+const char* const kNoDisplay = "ルミナを始められません。\n"
+                               "画面（X11 または Wayland のデスクトップ）が見つかりません"
+                               "（環境変数 DISPLAY も WAYLAND_DISPLAY も設定されていません）。";
 
 int refuse(int argc, char** argv, const std::string& message) {
     std::fprintf(stderr, "lumina: %s\n", message.c_str());
@@ -58,8 +93,10 @@ struct Folder {
     std::optional<std::string> refusal;
 };
 
-Folder namedFolder(const fs::path& folder) {
-    if (!holdsCourse(folder)) return {folder, noCourseMessage(folder)};
+Folder namedFolder(const std::string& name) {
+    std::error_code error;
+    const fs::path folder = name.empty() ? fs::path() : fs::absolute(name, error);
+    if (folder.empty() || !holdsCourse(folder)) return {folder, noCourseMessage(folder)};
     try {
         ensureSaveFolder(folder);
     } catch (const fs::filesystem_error& e) {
@@ -70,7 +107,10 @@ Folder namedFolder(const fs::path& folder) {
 
 Folder learnersOwnFolder(const fs::path& course) {
     if (!holdsCourse(course)) return {course, noCourseMessage(course)};
-    const fs::path folder = learnerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const std::optional<fs::path> own =
+        learnerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!own) return {fs::path(), noHomeMessage()};
+    const fs::path folder = *own;
     try {
         prepareLearnerFolder(folder, course);
     } catch (const fs::filesystem_error& e) {
@@ -81,14 +121,12 @@ Folder learnersOwnFolder(const fs::path& course) {
     return {folder, std::nullopt};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::optional<fs::path> named;
+int start(int argc, char** argv) {
+    std::optional<std::string> named;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--data" && i + 1 < argc) {
-            named = fs::absolute(argv[++i]);
+            named = argv[++i];
         } else if (argument == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -104,6 +142,8 @@ int main(int argc, char** argv) {
 
     const Folder folder = named ? namedFolder(*named) : learnersOwnFolder(course);
     if (folder.refusal) return refuse(argc, argv, *folder.refusal);
+    if (!hasDisplay() && !isSet("QT_QPA_PLATFORM")) return refuse(argc, argv, kNoDisplay);
+    if (!isSet("QT_QPA_PLATFORM") && xServerReachable()) setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The program's data folder is its current directory.
     if (chdir(folder.path.c_str()) != 0)
         return refuse(argc, argv, unpreparedMessage(folder.path, systemReason(errno)));
@@ -112,4 +152,16 @@ int main(int argc, char** argv) {
     return refuse(argc, argv,
                   "ルミナを始められません。\nプログラムを起動できません:\n" + program.string() +
                       "\n（" + systemReason(errno) + "）");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever the folders hold, the learner reads why nothing starts; nothing aborts.
+    try {
+        return start(argc, argv);
+    } catch (const std::exception& error) {
+        return refuse(argc, argv,
+                      std::string("ルミナを始められません。\n（") + error.what() + "）");
+    }
 }

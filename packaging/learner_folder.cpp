@@ -30,11 +30,20 @@ bool leadsToInstalledCourse(const fs::path& target, const std::string& name) {
            course.parent_path().filename() == "lumina";
 }
 
+// Makes the link `at` → `target`; a link there already, made by another start meanwhile,
+// is as good.
+void makeLink(const fs::path& target, const fs::path& at) {
+    std::error_code error;
+    fs::create_directory_symlink(target, at, error);
+    if (error && !(error == std::errc::file_exists && fs::is_symlink(fs::symlink_status(at))))
+        throw fs::filesystem_error("cannot link the course", target, at, error);
+}
+
 void linkCourseFolder(const fs::path& folder, const fs::path& course, const std::string& name) {
     const fs::path wanted = course / name;
     const std::optional<fs::path> existing = findCaseless(folder, name);
     if (!existing) {
-        fs::create_directory_symlink(wanted, folder / name);
+        makeLink(wanted, folder / name);
         return;
     }
     if (!fs::is_symlink(*existing)) return; // the learner's own copy
@@ -43,22 +52,31 @@ void linkCourseFolder(const fs::path& folder, const fs::path& course, const std:
     // Swapped in one step, so that no start-up ever sees the folder without it.
     const fs::path fresh = folder / (name + ".new");
     fs::remove(fresh);
-    fs::create_directory_symlink(wanted, fresh);
-    fs::rename(fresh, *existing);
+    makeLink(wanted, fresh);
+    std::error_code error;
+    fs::rename(fresh, *existing, error);
+    // Another start that swapped it meanwhile took the fresh link away.
+    std::error_code unread;
+    if (error && fs::read_symlink(*existing, unread) != wanted)
+        throw fs::filesystem_error("cannot link the course", fresh, *existing, error);
 }
 
 bool holdsFile(const fs::path& folder, const std::string& subfolder, const std::string& file) {
     const std::optional<fs::path> inner = findCaseless(folder, subfolder);
     if (!inner) return false;
     const std::optional<fs::path> found = findCaseless(*inner, file);
-    return found && fs::is_regular_file(*found);
+    if (!found) return false;
+    std::error_code error;
+    const fs::file_status status = fs::status(*found, error);
+    return fs::is_regular_file(status) || (error && error != std::errc::no_such_file_or_directory);
 }
 
 } // namespace
 
-fs::path learnerFolder(const char* xdgDataHome, const char* home) {
+std::optional<fs::path> learnerFolder(const char* xdgDataHome, const char* home) {
     if (xdgDataHome && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / "lumina";
-    return fs::path(home ? home : "") / ".local/share/lumina";
+    if (home && fs::path(home).is_absolute()) return fs::path(home) / ".local/share/lumina";
+    return std::nullopt;
 }
 
 void prepareLearnerFolder(const fs::path& folder, const fs::path& course) {
@@ -73,6 +91,7 @@ bool holdsCourse(const fs::path& folder) {
 }
 
 void ensureSaveFolder(const fs::path& folder) {
+    // create_directory leaves a folder that another start made meanwhile as it is.
     if (!findCaseless(folder, "savedata")) fs::create_directory(folder / "savedata");
 }
 
@@ -80,6 +99,12 @@ std::string noCourseMessage(const fs::path& folder) {
     return "ルミナを始められません。\n"
            "教材のフォルダー（text、onsei、bmp）が次の場所に見つかりません:\n" +
            folder.string();
+}
+
+std::string noHomeMessage() {
+    return "ルミナを始められません。\n"
+           "学習の記録を置くフォルダーが決められません"
+           "（環境変数 HOME も XDG_DATA_HOME も設定されていません）。";
 }
 
 std::string unpreparedMessage(const fs::path& folder, const std::string& reason) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace lumina::launch {
@@ -10,18 +11,22 @@ namespace lumina::launch {
 namespace fs = std::filesystem;
 
 // $XDG_DATA_HOME/lumina, or ~/.local/share/lumina when XDG_DATA_HOME is unset, empty or
-// not absolute (a relative value must be ignored). Either argument may be null.
-fs::path learnerFolder(const char* xdgDataHome, const char* home);
+// not absolute (a relative value must be ignored). Either argument may be null. Nothing
+// when neither names an absolute folder: a folder under the current directory would be
+// made wherever the program happened to be started.
+std::optional<fs::path> learnerFolder(const char* xdgDataHome, const char* home);
 
 // Makes `folder` a data folder on `course`: text/, onsei/ and bmp/ become links to the
 // course's folders, and savedata/ is created when missing. What the learner owns stays as
 // it is: savedata/ and its files, and a real folder (not a link) in place of a course
 // folder. A link that leads to another installed course (the program was installed
-// elsewhere since) is pointed at this one. Throws fs::filesystem_error.
+// elsewhere since) is pointed at this one. Two starts that prepare the folder at once both
+// succeed. Throws fs::filesystem_error.
 void prepareLearnerFolder(const fs::path& folder, const fs::path& course);
 
 // Whether `folder` holds a course the program can run: text/c1.txt and bmp/bg.bmp, in any
-// letter case, as a data folder copied from another system may spell them.
+// letter case, as a data folder copied from another system may spell them. An entry that is
+// there but cannot be followed (a link in a loop) counts: the program reports it by name.
 bool holdsCourse(const fs::path& folder);
 
 // Creates savedata/ in a data folder named by the learner, unless one is there in any letter
@@ -32,5 +37,7 @@ void ensureSaveFolder(const fs::path& folder);
 std::string noCourseMessage(const fs::path& folder);
 // The message shown when `folder` cannot be made ready; `reason` is the system's.
 std::string unpreparedMessage(const fs::path& folder, const std::string& reason);
+// The message shown when neither HOME nor XDG_DATA_HOME names a folder.
+std::string noHomeMessage();
 
 } // namespace lumina::launch

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,6 +21,29 @@ protected:
         ASSERT_TRUE(QDir().mkpath(prefix.filePath("home")));
     }
     QString launcher() const { return prefix.filePath("bin/lumina"); }
+
+    // The environment of a terminal without a desktop, where the message goes to stderr alone.
+    QProcessEnvironment terminal() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
+            env.remove(name);
+        env.insert("HOME", prefix.filePath("home"));
+        return env;
+    }
+
+    // Runs the launcher to its end, which must be status 1 with its own message; returns
+    // the message.
+    QString refusal(const QProcessEnvironment& env, const QStringList& arguments) const {
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(launcher(), arguments);
+        EXPECT_TRUE(run.waitForFinished(20000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 1);
+        const QString message = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_TRUE(message.contains("ルミナを始められません")) << message.toStdString();
+        return message;
+    }
 
     QTemporaryDir prefix;
 };
@@ -41,25 +65,58 @@ TEST_F(BareLauncher, WithoutACourseItNamesTheFolderAndExitsWithOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY"); // a terminal without a desktop: the message goes to stderr
-        env.remove("WAYLAND_DISPLAY");
-        env.insert("HOME", prefix.filePath("home"));
-        env.remove("XDG_DATA_HOME");
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.start(launcher(), c.arguments);
-        ASSERT_TRUE(run.waitForFinished(20000));
-        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.exitCode(), 1);
-        const QString message = QString::fromUtf8(run.readAllStandardError());
-        EXPECT_TRUE(message.contains("ルミナを始められません")) << message.toStdString();
+        const QString message = refusal(terminal(), c.arguments);
         EXPECT_TRUE(message.contains(c.folder + "\n")) << message.toStdString();
         EXPECT_FALSE(QFile::exists(empty.filePath("savedata")))
             << "nothing is made where no course is";
     }
     EXPECT_FALSE(QFile::exists(prefix.filePath("home/.local/share/lumina")))
         << "no learner's folder is made without a course";
+}
+
+// Whatever it is given or finds, the launcher ends with a message of its own and status 1,
+// never an abort: an empty --data, a link in a loop in the data folder, no HOME, no display.
+TEST_F(BareLauncher, WhatItCannotUseGivesAMessageAndStatusOneNeverAnAbort) {
+    // Enough of an installed course and of a data folder to get past the course checks.
+    auto course = [](const QString& folder) {
+        for (const char* file : {"text/c2.txt", "bmp/bg.bmp"}) {
+            QDir().mkpath(QFileInfo(folder + "/" + file).absolutePath());
+            QFile out(folder + "/" + file);
+            out.open(QIODevice::WriteOnly);
+        }
+    };
+    course(prefix.filePath("share/lumina/course"));
+    QFile::copy(prefix.filePath("share/lumina/course/text/c2.txt"),
+                prefix.filePath("share/lumina/course/text/c1.txt"));
+    QTemporaryDir looped;
+    course(looped.path());
+    ASSERT_TRUE(QFile::link(looped.filePath("text/c1.txt"), looped.filePath("text/c1.txt")));
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QStringList unset;    // besides those a terminal lacks
+        const char* platform; // QT_QPA_PLATFORM, when set: a platform that needs no display
+        const char* says;
+    } cases[] = {
+        {"--data \"\"", {"--data", ""}, {}, "offscreen", "教材のフォルダー"},
+        {"neither HOME nor XDG_DATA_HOME", {}, {"HOME"}, "offscreen", "HOME"},
+        {"no display", {}, {}, nullptr, "DISPLAY"},
+        // The folder is used: the program, which would report the file, is not installed.
+        {"a link in a loop for the first lesson",
+         {"--data", looped.path()},
+         {},
+         "offscreen",
+         "プログラムを起動できません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = terminal();
+        for (const QString& name : c.unset)
+            env.remove(name);
+        if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+        const QString message = refusal(env, c.arguments);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+    }
 }
 
 // Started from the menu there is no terminal: the message comes in a box on the desktop.

@@ -3,7 +3,10 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,19 +47,25 @@ fs::path installCourse(const fs::path& root, const std::string& prefix) {
 
 } // namespace
 
-TEST(LearnerFolder, FollowsXdgDataHomeWhenItIsAnAbsolutePath) {
+TEST(LearnerFolder, FollowsXdgDataHomeWhenItIsAnAbsolutePathElseHome) {
     const struct {
         const char* xdgDataHome;
-        fs::path expected;
+        const char* home;
+        std::optional<fs::path> expected;
     } cases[] = {
-        {"/data/home", "/data/home/lumina"},
-        {nullptr, "/home/kana/.local/share/lumina"},
-        {"", "/home/kana/.local/share/lumina"},
-        {"relative/data", "/home/kana/.local/share/lumina"},
+        {"/data/home", "/home/kana", "/data/home/lumina"},
+        {"/data/home", nullptr, "/data/home/lumina"},
+        {nullptr, "/home/kana", "/home/kana/.local/share/lumina"},
+        {"", "/home/kana", "/home/kana/.local/share/lumina"},
+        {"relative/data", "/home/kana", "/home/kana/.local/share/lumina"},
+        // Nowhere to keep progress: never a folder under wherever the program was started.
+        {nullptr, nullptr, std::nullopt},
+        {"", "", std::nullopt},
+        {"relative/data", "relative/home", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(learnerFolder(c.xdgDataHome, "/home/kana"), c.expected)
-            << (c.xdgDataHome ? c.xdgDataHome : "(unset)");
+        EXPECT_EQ(learnerFolder(c.xdgDataHome, c.home), c.expected)
+            << (c.xdgDataHome ? c.xdgDataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
 TEST(LearnerFolder, AFreshFolderLinksTheCourseAndGetsAnEmptySaveFolder) {
@@ -133,6 +142,56 @@ TEST(LearnerFolder, ACourseNeedsItsFirstLessonAndItsBackground) {
     writeFile(root.path() / "text", "a file, not a folder");
     writeFile(root.path() / "bmp/bg.bmp", "x");
     EXPECT_FALSE(holdsCourse(root.path()));
+
+    // A first lesson that is there but cannot be followed is the program's to report; one
+    // that leads nowhere is missing.
+    const struct {
+        const char* what;
+        fs::path target;
+        bool holds;
+    } links[] = {
+        {"a link in a loop", "c1.txt", true},
+        {"a link that leads nowhere", "nowhere.txt", false},
+    };
+    for (const auto& c : links) {
+        TemporaryFolder folder;
+        writeFile(folder.path() / "bmp/bg.bmp", "x");
+        fs::create_directories(folder.path() / "text");
+        fs::create_symlink(c.target, folder.path() / "text/c1.txt");
+        EXPECT_EQ(holdsCourse(folder.path()), c.holds) << c.what;
+    }
+}
+
+TEST(LearnerFolder, StartsThatPrepareTheFolderAtOnceAllSucceed) {
+    TemporaryFolder root;
+    const fs::path earlier = installCourse(root.path(), "usr/local");
+    const fs::path course = installCourse(root.path(), "usr");
+    for (int round = 0; round < 20; ++round) {
+        const fs::path folder = root.path() / ("lumina" + std::to_string(round));
+        // Half the rounds find links to an earlier install to swap.
+        if (round % 2) {
+            fs::create_directories(folder);
+            for (const char* name : {"text", "onsei", "bmp"})
+                fs::create_directory_symlink(earlier / name, folder / name);
+        }
+        std::vector<std::string> failures(4);
+        std::vector<std::thread> starts;
+        for (std::string& failure : failures)
+            starts.emplace_back([&] {
+                try {
+                    prepareLearnerFolder(folder, course);
+                } catch (const fs::filesystem_error& error) {
+                    failure = error.what();
+                }
+            });
+        for (std::thread& start : starts)
+            start.join();
+        for (const std::string& failure : failures)
+            EXPECT_EQ(failure, "") << "round " << round;
+        for (const char* name : {"text", "onsei", "bmp"})
+            EXPECT_EQ(fs::read_symlink(folder / name), course / name) << name;
+        EXPECT_TRUE(fs::is_directory(folder / "savedata"));
+    }
 }
 
 TEST(LearnerFolder, AFolderThatCannotBeMadeIsReported) {
