@@ -217,7 +217,9 @@ QString resolve(const QString& base, std::string_view relativePath) {
 
 bool exists(const QString& path) {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT;
+    // ENOTDIR: a file stands where a folder of the path should be.
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ||
+           (errno != ENOENT && errno != ENOTDIR);
 }
 
 QString readFailureReport(const QString& path, const ReadResult& result, qsizetype limit) {
@@ -314,7 +316,8 @@ std::vector<std::string> splitLines(std::string_view bytes) {
 
 bool isReadOnly(const QString& path) {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && !(info.st_mode & S_IWUSR);
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           !(info.st_mode & S_IWUSR);
 }
 
 void makeWritable(const QString& path) {

@@ -45,7 +45,9 @@ void ensureFolder(const QString& path);
 // is ever one of those bytes, so no character is split. A final line end opens no line.
 std::vector<std::string> splitLines(std::string_view bytes);
 
-// Whether the owner's write bit is missing, and giving it back with the other bits kept.
+// Whether a regular file (or the one a link leads to) lacks the owner's write bit, and giving
+// it back with the other bits kept. Nothing else is ever made writable: a link to a device
+// must leave the device as it is.
 bool isReadOnly(const QString& path);
 void makeWritable(const QString& path);
 

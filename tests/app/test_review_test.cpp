@@ -154,12 +154,12 @@ TEST_F(TestMode, YesStoresTheScoreWithTodaysDateAndNoStoresNothing) {
 TEST_F(TestMode, FailedStoreKeepsTheQuestionOpenAndTheTestRunning) {
     startTest();
     answerRest(7);
-    QDir(data.file("savedata")).removeRecursively();
+    data.blockSaves();
     QTest::mouseClick(dialog().SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(errors.reports.size(), 1);
     EXPECT_EQ(state().testing, 1);
     EXPECT_FALSE(dialog().isHidden());
-    QDir().mkpath(data.file("savedata"));
+    data.unblockSaves();
     QTest::mouseClick(dialog().SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(state().reviewing, 1);
     const SaveData saved = savedRecord();
@@ -467,7 +467,7 @@ TEST_F(Dialog, YesAndNoStayReadableUnderTheMouseAndWhilePressed) {
 }
 
 TEST_F(Dialog, FailedSaveOnClosingKeepsTheMainWindowOpen) {
-    QDir(data.file("savedata")).removeRecursively();
+    data.blockSaves();
     form().close();
     EXPECT_TRUE(form().isVisible());
     ASSERT_EQ(errors.reports.size(), 1);

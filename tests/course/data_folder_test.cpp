@@ -2,6 +2,7 @@
 // run time must be there, in the form the program reads.
 #include "course_source.h"
 #include "platform/codec.h"
+#include "platform/file_reader.h"
 #include "tools/wav.h"
 
 #include <QDir>
@@ -82,6 +83,26 @@ TEST(DataFolder, BitmapsAre24BitAtTheirSizes) {
         EXPECT_EQ(std::abs(qFromLittleEndian<qint32>(header + 22)), bitmap.height) << str(name);
         EXPECT_EQ(qFromLittleEndian<quint16>(header + 28), 24) << str(name) << ": bits per pixel";
         EXPECT_EQ(qFromLittleEndian<quint32>(header + 30), 0u) << str(name) << ": compressed";
+    }
+}
+
+// The program reads each kind of file no further than a limit of its own; the course stays
+// well below each, a tenth at most, so that a richer course still fits.
+TEST(DataFolder, EveryFileIsFarBelowTheLimitOfItsKind) {
+    const struct {
+        const char* folder;
+        qsizetype limit;
+    } kinds[] = {
+        {"text", tk::files::limits::kLessonFile},
+        {"bmp", tk::files::limits::kBitmap},
+        {"onsei", tk::files::limits::kVoice},
+    };
+    for (const auto& kind : kinds) {
+        const QFileInfoList files =
+            QDir(dataPath(QLatin1String(kind.folder))).entryInfoList(QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << kind.folder;
+        for (const QFileInfo& file : files)
+            EXPECT_LE(file.size(), kind.limit / 10) << str(file.filePath());
     }
 }
 

@@ -269,10 +269,28 @@ TEST(Exists, AnythingButAMissingFileIsThereToBeReported) {
     ASSERT_EQ(::mkfifo(name(at("fifo")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(at("loop"), at("loop")));
     ASSERT_TRUE(QFile::link(at("nowhere"), at("dangling")));
-    const std::pair<const char*, bool> cases[] = {
-        {"file", true}, {"fifo", true}, {"loop", true}, {"dangling", false}, {"missing", false}};
+    const std::pair<const char*, bool> cases[] = {{"file", true},     {"fifo", true},
+                                                  {"loop", true},     {"dangling", false},
+                                                  {"missing", false}, {"file/under a file", false}};
     for (const auto& [entry, there] : cases)
         EXPECT_EQ(tk::files::exists(at(entry)), there) << entry;
+}
+
+TEST(IsReadOnly, OnlyARegularFileWithoutItsWriteBit) {
+    QTemporaryDir dir;
+    auto at = [&](const char* entry) { return dir.filePath(QLatin1String(entry)); };
+    writeFile(at("locked"), "x");
+    ASSERT_EQ(::chmod(name(at("locked")).constData(), 0444), 0);
+    writeFile(at("open"), "x");
+    ASSERT_EQ(::mkfifo(name(at("fifo")).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::link(at("locked"), at("link to locked")));
+    ASSERT_TRUE(QFile::link(at("fifo"), at("link to fifo")));
+    const std::pair<const char*, bool> cases[] = {
+        {"locked", true},         {"open", false},         {"fifo", false},
+        {"link to locked", true}, {"link to fifo", false}, {"missing", false},
+    };
+    for (const auto& [entry, readOnly] : cases)
+        EXPECT_EQ(tk::files::isReadOnly(at(entry)), readOnly) << entry;
 }
 
 TEST(ReplaceAtomically, OnlyARegularFileOrALinkToOneIsReplaced) {

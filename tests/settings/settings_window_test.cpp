@@ -464,7 +464,7 @@ TEST_F(SettingsWindowTest, AFailedSaveKeepsTheWindowOpenWithTheReport) {
     } cases[] = {{"CheckBox1", true, 0}, {"CheckBox7", false, 4}};
     for (const Case& c : cases) {
         restart();
-        ASSERT_TRUE(QDir(data.file("savedata")).removeRecursively());
+        data.blockSaves();
         errors.reports.clear();
         open();
         tick(settings().findChild<tk::CheckBox*>(c.box), c.on);
@@ -472,7 +472,7 @@ TEST_F(SettingsWindowTest, AFailedSaveKeepsTheWindowOpenWithTheReport) {
         EXPECT_EQ(errors.reports.size(), 1) << c.box;
         EXPECT_TRUE(settings().isVisible()) << c.box;
         EXPECT_EQ(state().activeWindow, c.activeWindowAfter) << c.box;
-        QDir().mkpath(data.file("savedata"));
+        data.unblockSaves();
     }
     // What came before the save has taken effect.
     EXPECT_EQ(state().showPoint, 0);

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,11 +121,18 @@ TEST_F(RealSound, APlayEndsTheSoundStillPlayingEvenWhenItCannotPlay) {
     const QString longVoice = toneFile("long.wav", {{kLowHz, 3.0}});
     const QString directory = folder_.filePath("folder");
     QDir().mkpath(directory);
+    // Neither may hold the window: a FIFO no one writes, an endless device.
+    const QString fifo = folder_.filePath("fifo.wav");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString endless = folder_.filePath("endless.wav");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
     const std::pair<QString, const char*> cases[] = {
         {toneFile("chime.wav", {{kHighHz, 0.4}}), R"(\.*~L+~H{19,20}~\.{40,})"},
         {folder_.filePath("missing.wav"), R"(\.*~L+~\.{60,})"},
         {writeFile("damaged.wav", "RIFF....WAVEdata"), R"(\.*~L+~\.{60,})"},
         {directory, R"(\.*~L+~\.{60,})"},
+        {fifo, R"(\.*~L+~\.{60,})"},
+        {endless, R"(\.*~L+~\.{60,})"},
     };
     for (const auto& [second, pattern] : cases) {
         SCOPED_TRACE(qPrintable(second));

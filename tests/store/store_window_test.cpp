@@ -542,19 +542,13 @@ TEST_F(SaveFileTest, SaveThatFailsOnClosingIsReportedAndTheLearnerChooses) {
         {"save.dat a folder", [&] { ASSERT_TRUE(QDir().mkdir(savePath)); }, "save.dat"},
         {"a link into a folder that is gone",
          [&] { ASSERT_TRUE(QFile::link(data.file("gone/save.dat"), savePath)); }, "save.dat"},
-        {"savedata a file",
-         [&] {
-             ASSERT_TRUE(QDir(data.file(QStringLiteral("savedata"))).removeRecursively());
-             data.writeFile(QStringLiteral("savedata"), "in the way");
-         },
-         "savedata"},
+        {"savedata a file", [&] { data.blockSaves(); }, "savedata"},
     };
     for (const Cause& cause : causes) {
         for (const bool endUnsaved : {false, true}) {
             program.reset();
             QDir(data.file(QStringLiteral("savedata"))).removeRecursively();
-            data.removeFile(QStringLiteral("savedata"));
-            ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("savedata")));
+            data.unblockSaves();
             errors.reports.clear();
             errors.questions.clear();
             errors.answer = endUnsaved;

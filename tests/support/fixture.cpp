@@ -48,6 +48,16 @@ void DataFolder::removeFile(const QString& relative) const {
     QFile::remove(file(relative));
 }
 
+void DataFolder::blockSaves() const {
+    QDir(file(QStringLiteral("savedata"))).removeRecursively();
+    writeFile(QStringLiteral("savedata"), "in the way");
+}
+
+void DataFolder::unblockSaves() const {
+    removeFile(QStringLiteral("savedata"));
+    QDir().mkpath(file(QStringLiteral("savedata")));
+}
+
 void DataFolder::writeLessonFiles() const {
     for (int n = 1; n <= 50; ++n)
         writeFile(QStringLiteral("text/c%1.txt").arg(n),

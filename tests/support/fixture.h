@@ -34,6 +34,9 @@ public:
     void removeFile(const QString& relative) const;
     void writeLessonFiles() const;
     void writeBitmaps() const;
+    // A file in the way of savedata/, so that every save fails until `unblockSaves`.
+    void blockSaves() const;
+    void unblockSaves() const;
 
 private:
     QTemporaryDir dir_;
