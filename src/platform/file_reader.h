@@ -52,7 +52,8 @@ struct ReadResult {
 ReadResult readFile(const QString& path, qsizetype limit, Extent extent);
 
 // The descriptor of the file at `path` opened for reading without blocking and checked to be
-// a regular file, or -1 with the failure set. The caller closes it.
-int openRegularFile(const QString& path, ReadResult& failure);
+// a regular file, its size in `size` when given, or -1 with the failure set. The caller
+// closes it.
+int openRegularFile(const QString& path, ReadResult& failure, qint64* size = nullptr);
 
 } // namespace tk::files
