@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <random>
 
 namespace lumina::launch {
 
@@ -49,16 +50,17 @@ void linkCourseFolder(const fs::path& folder, const fs::path& course, const std:
     if (!fs::is_symlink(*existing)) return; // the learner's own copy
     const fs::path target = fs::read_symlink(*existing);
     if (target == wanted || !leadsToInstalledCourse(target, name)) return;
-    // Swapped in one step, so that no start-up ever sees the folder without it.
-    const fs::path fresh = folder / (name + ".new");
-    fs::remove(fresh);
-    makeLink(wanted, fresh);
+    // Swapped in one step, so that no start-up ever sees the folder without it; the fresh
+    // link's name is this start's own, so that another start swapping too never takes it.
+    const fs::path fresh =
+        folder / (name + ".new-" + std::to_string(std::random_device{}() & 0xFFFFFF));
+    fs::create_directory_symlink(wanted, fresh);
     std::error_code error;
     fs::rename(fresh, *existing, error);
-    // Another start that swapped it meanwhile took the fresh link away.
-    std::error_code unread;
-    if (error && fs::read_symlink(*existing, unread) != wanted)
-        throw fs::filesystem_error("cannot link the course", fresh, *existing, error);
+    if (!error) return;
+    std::error_code ignored;
+    fs::remove(fresh, ignored);
+    throw fs::filesystem_error("cannot link the course", fresh, *existing, error);
 }
 
 bool holdsFile(const fs::path& folder, const std::string& subfolder, const std::string& file) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -191,6 +192,11 @@ TEST(LearnerFolder, StartsThatPrepareTheFolderAtOnceAllSucceed) {
         for (const char* name : {"text", "onsei", "bmp"})
             EXPECT_EQ(fs::read_symlink(folder / name), course / name) << name;
         EXPECT_TRUE(fs::is_directory(folder / "savedata"));
+        std::set<std::string> entries;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            entries.insert(entry.path().filename().string());
+        EXPECT_EQ(entries, (std::set<std::string>{"bmp", "onsei", "savedata", "text"}))
+            << "round " << round;
     }
 }
 
