@@ -46,6 +46,8 @@ MainWindow::MainWindow(Program& program)
 }
 
 void MainWindow::failStartUp(const QString& report) {
+    // The window shows its design state: the background was not loaded.
+    Image1->setCanvas(artwork::designBackground());
     Timer1->setEnabled(false);
     Timer2->setEnabled(false);
     setEnabled(false);
@@ -68,7 +70,6 @@ void MainWindow::reportStartUp() {
 void MainWindow::createControls() {
     Image1 = new tk::Picture(this, "Image1");
     Image1->setGeometry(0, 0, 800, 600);
-    Image1->setCanvas(artwork::designBackground());
 
     const int ppi = app.services.pixelsPerInch;
     auto arrow = [&](const char* name, int left, const char* caption, tk::Color color) {
@@ -275,6 +276,11 @@ void MainWindow::InitMainWindow() {
     };
     for (const Source& source : sources)
         source.bitmap.loadFromFile(app.path(source.path));
+    // The design picture is seen only where a background smaller than the window leaves it;
+    // drawn only then, it is never in memory beside the background.
+    const QSize backgroundSize = background.image().size();
+    if (backgroundSize.width() < 800 || backgroundSize.height() < 600)
+        Image1->setCanvas(artwork::designBackground());
     background.copyTo(*Image1, QRect(0, 0, 800, 600));
 }
 

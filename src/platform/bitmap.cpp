@@ -124,6 +124,13 @@ void Bitmap::loadFromFile(const QString& path) {
 }
 
 void Bitmap::copyTo(Picture& target, const QRect& area) const {
+    // The whole bitmap onto the whole canvas, as the background is copied: the canvas takes
+    // the bitmap's pixels as they are, without a second image or a copy.
+    if (area == QRect(QPoint(0, 0), target.size()) && image_.size() == area.size() &&
+        image_.format() == QImage::Format_RGB32) {
+        target.setCanvas(image_);
+        return;
+    }
     QPainter painter(&target.canvas());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(area.topLeft(), image_, area);

@@ -11,7 +11,10 @@ Picture::Picture(QWidget* parent, const char* name) : QWidget(parent) {
 }
 
 void Picture::setCanvas(const QImage& image) {
-    canvas_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque image is drawn as it is; any other in the premultiplied layout.
+    canvas_ = image.format() == QImage::Format_RGB32
+                  ? image
+                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     update();
 }
 

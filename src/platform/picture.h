@@ -18,7 +18,7 @@ public:
 
     // The canvas, at the picture's size (grown or cut at the bottom right when it changed).
     QImage& canvas();
-    // Replaces the canvas; the picture keeps its own size.
+    // Replaces the canvas, sharing an opaque image's pixels; the picture keeps its own size.
     void setCanvas(const QImage& image);
     // Whether the picture is meant to be seen (false while a press has hidden it).
     bool isShown() const { return !isHidden() && !hiddenWhilePressed_; }

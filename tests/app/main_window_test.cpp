@@ -1,5 +1,6 @@
 // The main window at start-up: its controls, the splash, the focus hand-over, the arrows
 // and the failures a user can meet.
+#include "app/artwork.h"
 #include "app/message_dialog.h"
 #include "app/record.h"
 #include "app/results_window.h"
@@ -9,6 +10,7 @@
 #include "platform/files.h"
 #include "support/fixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -376,6 +378,42 @@ TEST_F(MainWindowTest, StartUpNoticesShowOverTheShownMainWindowThenTheSplash) {
         }
         program->splashWindow->hide();
         form().hide();
+    }
+}
+
+// The background replaces the design picture where it reaches; the design picture shows
+// where a smaller background leaves it, and everywhere when start-up stopped before it.
+TEST_F(MainWindowTest, TheBackgroundCoversTheDesignPictureWhereItReaches) {
+    const QColor paper(250, 244, 225);
+    const QImage design = artwork::designBackground();
+    const QPoint inside(10, 40), outside(700, 500);
+    struct Case {
+        const char* name;
+        QSize background; // empty: the start-up stops at a missing bitmap
+        bool insideIsPaper, outsideIsPaper;
+    } cases[] = {
+        {"whole", {800, 600}, true, true},
+        {"smaller", {400, 300}, true, false},
+        {"start-up stopped", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.background.isEmpty()) {
+            data.removeFile("bmp/start_cancel.bmp");
+        } else {
+            QImage image(c.background, QImage::Format_RGB888);
+            image.fill(paper);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "BMP");
+            data.writeFile("bmp/bg.bmp", bytes);
+        }
+        start();
+        const QImage& canvas = form().Image1->canvas();
+        for (const auto& [at, isPaper] :
+             {std::pair{inside, c.insideIsPaper}, std::pair{outside, c.outsideIsPaper}})
+            EXPECT_EQ(canvas.pixelColor(at), isPaper ? paper : design.pixelColor(at)) << at.x();
     }
 }
 
