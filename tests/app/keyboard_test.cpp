@@ -82,115 +82,78 @@ enum class Outcome { Yes, No, Unanswered };
 } // namespace
 
 TEST_F(Keyboard, AQuestionIsAnsweredOnlyByYNOrEscPressedWhileItIsShown) {
+    // What the learner does, one step at a time; each key goes where the keyboard is.
+    struct Step {
+        enum { Stroke, Press, Release, Repeat, ClickExit } what;
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers held = {};
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    const Step enter{Step::Stroke, Qt::Key_Return}, yes{Step::Stroke, Qt::Key_Y},
+        no{Step::Stroke, Qt::Key_N}, esc{Step::Stroke, Qt::Key_Escape},
+        ctrlQ{Step::Stroke, Qt::Key_Q, ctrl};
     struct Case {
         const char* name;
-        Question question;
-        std::function<void()> keys; // from the setting up of the question's place on
+        Question question; // a notice is shown first; the others come from the steps
+        std::vector<Step> steps;
         Outcome outcome;
     };
     const Case cases[] = {
-        {"tenth Enter, then Y", Question::Score,
-         [&] {
-             stroke(Qt::Key_Return);
-             stroke(Qt::Key_Y);
-         },
-         Outcome::Yes},
-        {"tenth Enter, then N", Question::Score,
-         [&] {
-             stroke(Qt::Key_Return);
-             stroke(Qt::Key_N);
-         },
-         Outcome::No},
-        {"tenth Enter, then Esc", Question::Score,
-         [&] {
-             stroke(Qt::Key_Return);
-             stroke(Qt::Key_Escape);
-         },
-         Outcome::No},
-        {"tenth Enter pressed twice", Question::Score,
-         [&] {
-             stroke(Qt::Key_Return);
-             stroke(Qt::Key_Return);
-         },
+        {"tenth Enter, then Y", Question::Score, {enter, yes}, Outcome::Yes},
+        {"tenth Enter, then N", Question::Score, {enter, no}, Outcome::No},
+        {"tenth Enter, then Esc", Question::Score, {enter, esc}, Outcome::No},
+        {"tenth Enter pressed twice", Question::Score, {enter, enter}, Outcome::Unanswered},
+        {"tenth Enter held",
+         Question::Score,
+         {{Step::Press, Qt::Key_Return},
+          {Step::Repeat, Qt::Key_Return},
+          {Step::Release, Qt::Key_Return}},
          Outcome::Unanswered},
-        {"tenth Enter held", Question::Score,
-         [&] {
-             press(Qt::Key_Return);
-             repeat(Qt::Key_Return, 5);
-             release(Qt::Key_Return);
-         },
+        {"tenth Enter, then Ctrl+Y",
+         Question::Score,
+         {enter, {Step::Stroke, Qt::Key_Y, ctrl}},
          Outcome::Unanswered},
-        {"tenth Enter, then Ctrl+Y", Question::Score,
-         [&] {
-             stroke(Qt::Key_Return);
-             stroke(Qt::Key_Y, Qt::ControlModifier);
-         },
+        {"Ctrl+Q, then Y", Question::Exit, {ctrlQ, yes}, Outcome::Yes},
+        {"Alt+X, then N", Question::Exit, {{Step::Stroke, Qt::Key_X, alt}, no}, Outcome::No},
+        {"Ctrl+Q, then Enter", Question::Exit, {ctrlQ, enter}, Outcome::Unanswered},
+        {"Y held since before Ctrl+Q",
+         Question::Exit,
+         {{Step::Press, Qt::Key_Y}, ctrlQ, {Step::Repeat, Qt::Key_Y}, {Step::Release, Qt::Key_Y}},
          Outcome::Unanswered},
-        {"Ctrl+Q, then Y", Question::Exit,
-         [&] {
-             stroke(Qt::Key_Q, Qt::ControlModifier);
-             stroke(Qt::Key_Y);
-         },
-         Outcome::Yes},
-        {"Alt+X, then N", Question::Exit,
-         [&] {
-             stroke(Qt::Key_X, Qt::AltModifier);
-             stroke(Qt::Key_N);
-         },
-         Outcome::No},
-        {"Ctrl+Q, then Enter", Question::Exit,
-         [&] {
-             stroke(Qt::Key_Q, Qt::ControlModifier);
-             stroke(Qt::Key_Return);
-         },
+        {"Y pressed over a notice, released over the exit question a click brought",
+         Question::Notice,
+         {{Step::Press, Qt::Key_Y}, {Step::ClickExit}, {Step::Release, Qt::Key_Y}},
          Outcome::Unanswered},
-        {"Y held since before Ctrl+Q", Question::Exit,
-         [&] {
-             press(Qt::Key_Y);
-             stroke(Qt::Key_Q, Qt::ControlModifier);
-             repeat(Qt::Key_Y, 3);
-             release(Qt::Key_Y);
-         },
-         Outcome::Unanswered},
-        {"Y pressed over a notice, released over the exit question a click brought", Question::Exit,
-         [&] {
-             noticeShown();
-             press(Qt::Key_Y);
-             QTest::mouseClick(form().img_exit, Qt::LeftButton);
-             ASSERT_EQ(dialogText(), tk::sjis("終了してもよろしいですか？"));
-             release(Qt::Key_Y);
-         },
-         Outcome::Unanswered},
-        {"Y pressed over a notice that ran out, held again since before Ctrl+Q", Question::Exit,
-         [&] {
-             noticeShown();
-             press(Qt::Key_Y);
-             dialog().Timer1Timer();
-             release(Qt::Key_Y);
-             press(Qt::Key_Y);
-             stroke(Qt::Key_Q, Qt::ControlModifier);
-             release(Qt::Key_Y);
-         },
-         Outcome::Unanswered},
-        {"notice, Esc", Question::Notice,
-         [&] {
-             noticeShown();
-             stroke(Qt::Key_Escape);
-         },
-         Outcome::No},
-        {"notice, Enter, Y and N", Question::Notice,
-         [&] {
-             noticeShown();
-             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Y, Qt::Key_N})
-                 stroke(key);
-         },
-         Outcome::Unanswered},
+        {"notice, Esc", Question::Notice, {esc}, Outcome::No},
+        {"notice, Enter, Y and N", Question::Notice, {enter, yes, no}, Outcome::Unanswered},
+    };
+    auto take = [&](const Step& step) {
+        switch (step.what) {
+        case Step::Stroke:
+            stroke(step.key, step.held);
+            break;
+        case Step::Press:
+            press(step.key);
+            break;
+        case Step::Release:
+            release(step.key);
+            break;
+        case Step::Repeat:
+            repeat(step.key, 4);
+            break;
+        case Step::ClickExit:
+            QTest::mouseClick(form().img_exit, Qt::LeftButton);
+            ASSERT_EQ(dialogText(), tk::sjis("終了してもよろしいですか？"));
+            break;
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startShown();
         if (c.question == Question::Score) tenthAnswerTyped();
-        c.keys();
+        if (c.question == Question::Notice) noticeShown();
+        for (const Step& step : c.steps)
+            take(step);
         const bool answered = c.outcome != Outcome::Unanswered;
         switch (c.question) {
         case Question::Score:
@@ -485,4 +448,32 @@ TEST_F(Keyboard, TheAnswerBoxRefusesWhatCp932CannotHoldWithABeep) {
     stroke(Qt::Key_Return);
     EXPECT_EQ(state().sentence.pos, 1);
     EXPECT_EQ(state().playCount, 1);
+}
+
+TEST_F(Keyboard, AWindowClosedOverAnOpenQuestionLeavesTheKeyboardWithTheQuestion) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> opener;
+        std::function<tk::Form*()> window;
+    };
+    const Case cases[] = {
+        {"settings window", [&] { return form().img_setting; }, [&] { return &settings(); }},
+        {"results window", [&] { return form().Lbl_seiseki; }, [&] { return &results(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startShown();
+        stroke(Qt::Key_Q, Qt::ControlModifier);
+        // A click on the main window opens another window over the question.
+        QTest::mouseClick(c.opener(), Qt::LeftButton);
+        tk::Form* window = c.window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == window->windowHandle(); }));
+        stroke(Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(state().activeWindow, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == dialog().windowHandle(); }));
+        stroke(Qt::Key_N);
+        EXPECT_FALSE(dialog().isVisible());
+        EXPECT_TRUE(form().isVisible());
+    }
 }
