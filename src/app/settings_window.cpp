@@ -171,9 +171,11 @@ void SettingsWindow::FormCloseQuery(bool& canClose) {
 
 void SettingsWindow::FormKeyStroke(int key, tk::Shift shift) {
     if (!shift.plain()) return;
-    if (key == tk::vk::Return)
-        tk::clickByKey(SpeedButton1);
-    else if (key == tk::vk::Escape)
+    if (key == tk::vk::Return) {
+        // A button reached with Tab takes Enter as it takes Space; elsewhere Enter is 実行.
+        auto* focused = qobject_cast<tk::SpeedButton*>(focusWidget());
+        tk::clickByKey(focused ? focused : SpeedButton1);
+    } else if (key == tk::vk::Escape)
         tk::clickByKey(SpeedButton2);
 }
 

@@ -42,7 +42,8 @@ public:
     void FormCloseQuery(bool& canClose);
     void SpeedButton3Click();
     void SpeedButton4Click();
-    // Enter is 実行 and Esc キャンセル, each as a key pressed and released here.
+    // Enter is 実行 (or the button that has the keyboard) and Esc キャンセル, each as a key
+    // pressed and released here.
     void FormKeyStroke(int key, tk::Shift shift);
 
 private:

@@ -300,26 +300,41 @@ TEST_F(Keyboard, ResultsAndSettingsWindowsAnswerTheirKeys) {
     struct Case {
         const char* name;
         Qt::Key open;
-        Qt::Key key;
+        std::vector<Qt::Key> keys;
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"results 3", Qt::Key_4, Qt::Key_3, [&] { EXPECT_EQ(state().resultStep, 3); }},
-        {"results 5", Qt::Key_4, Qt::Key_5, [&] { EXPECT_EQ(state().resultStep, 5); }},
-        {"results D", Qt::Key_4, Qt::Key_D,
+        {"results 3", Qt::Key_4, {Qt::Key_3}, [&] { EXPECT_EQ(state().resultStep, 3); }},
+        {"results 5", Qt::Key_4, {Qt::Key_5}, [&] { EXPECT_EQ(state().resultStep, 5); }},
+        {"results D",
+         Qt::Key_4,
+         {Qt::Key_D},
          [&] { EXPECT_EQ(results().SpeedButton6->caption(), "POINT"); }},
-        {"results Esc", Qt::Key_4, Qt::Key_Escape,
+        {"results Esc",
+         Qt::Key_4,
+         {Qt::Key_Escape},
          [&] {
              EXPECT_FALSE(results().isVisible());
              EXPECT_EQ(state().mode, kMode_Study);
              EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard() == form().windowHandle(); }));
          }},
-        {"settings Enter", Qt::Key_S, Qt::Key_Return,
+        {"settings Enter",
+         Qt::Key_S,
+         {Qt::Key_Return},
          [&] {
              EXPECT_FALSE(settings().isVisible());
              EXPECT_EQ(state().showShortcut, 1) << "the tick was applied";
          }},
-        {"settings Esc", Qt::Key_S, Qt::Key_Escape,
+        {"settings Enter on キャンセル, reached with Shift+Tab",
+         Qt::Key_S,
+         {Qt::Key_Backtab, Qt::Key_Return},
+         [&] {
+             EXPECT_FALSE(settings().isVisible());
+             EXPECT_EQ(state().showShortcut, 0);
+         }},
+        {"settings Esc",
+         Qt::Key_S,
+         {Qt::Key_Escape},
          [&] {
              EXPECT_FALSE(settings().isVisible());
              EXPECT_EQ(state().showShortcut, 0);
@@ -332,7 +347,8 @@ TEST_F(Keyboard, ResultsAndSettingsWindowsAnswerTheirKeys) {
         QWidget* window = c.open == Qt::Key_4 ? static_cast<QWidget*>(&results()) : &settings();
         ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == window->windowHandle(); }));
         if (window == &settings()) settings().CheckBox5->setChecked(true);
-        stroke(c.key);
+        for (Qt::Key key : c.keys)
+            stroke(key);
         c.check();
     }
 }
