@@ -274,6 +274,14 @@ void MainWindow::img_leftMouseUp(tk::Picture* sender, tk::MouseButton button) {
 void MainWindow::img_rightClick() {}
 
 void MainWindow::FormKeyDown(int& key, tk::Shift shift) {
+    // A question keeps the keyboard. A key that reaches this window while one is open (the
+    // keyboard came back here from the answer box's menu, or the desktop gives it to the
+    // window under the mouse) acts on nothing here and hands the keyboard back to it.
+    if (app.messageDialog->questionOpen()) {
+        key = 0;
+        app.messageDialog->giveFocus();
+        return;
+    }
     tk::Picture* pressed = nullptr;
     switch (key) {
     case tk::vk::F1:

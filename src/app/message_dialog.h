@@ -36,9 +36,10 @@ public:
     // NO, a notice goes as if it had run out.
     void FormCloseQuery(bool& canClose);
 
-private:
     // Whether a question (YES and NO shown) is open.
     bool questionOpen() const;
+
+private:
     // Whether the question after a test, which alone leads the test to its review, is open.
     bool scoreQuestionOpen() const;
     // Closes the dialog; the keyboard goes back to the window beneath.

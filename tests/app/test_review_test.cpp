@@ -404,7 +404,9 @@ TEST_F(Dialog, AnswersActOnTheQuestionOnScreenNotOnTheTestStartedBelowIt) {
         form().Timer2->setEnabled(false);
         form().show();
         form().img_exitClick();
-        startTest();
+        // With the mouse: keys that reach the main window go to the open question.
+        QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+        QTest::mouseClick(form().img_start, Qt::LeftButton);
         c.answer();
         EXPECT_EQ(form().isVisible(), c.mainWindowOpen);
         EXPECT_TRUE(dialog().isHidden());

@@ -3,8 +3,11 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
+#include "platform/codec.h"
 #include "support/fixture.h"
+#include "support/keyboard.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace lumina;
@@ -118,4 +121,22 @@ TEST_F(Findings, TheResetClosesTheResultsWindowAndStartsOverInStudyMode) {
     EXPECT_EQ(state().mode, kMode_Study);
     EXPECT_EQ(yellowLabels(), std::vector<tk::Label*>{form().Lbl_gakusyuu});
     EXPECT_EQ(state().activeWindow, 0);
+}
+
+TEST_F(Findings, AKeyThatReachesTheMainWindowDuringAQuestionHandsTheKeyboardBackToIt) {
+    // The keyboard can come back to the main window while a question is open: the answer
+    // box's menu closed by a click elsewhere, or a desktop that gives it to the window under
+    // the mouse. A key there answers nothing and types nothing; the question gets the
+    // keyboard back, and the learner's next N answers it.
+    click(form().Lbl_testgakusyuu);
+    click(form().img_exit);
+    ASSERT_EQ(program->messageDialog->Label1->caption(), tk::sjis("終了してもよろしいですか？"));
+    strokeKey(form().windowHandle(), Qt::Key_Y);
+    EXPECT_EQ(form().Edit1->text(), "");
+    ASSERT_TRUE(program->messageDialog->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == program->messageDialog->windowHandle(); }));
+    strokeKey(QGuiApplication::focusWindow(), Qt::Key_N);
+    EXPECT_FALSE(program->messageDialog->isVisible());
+    EXPECT_TRUE(form().isVisible());
 }

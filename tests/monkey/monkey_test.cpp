@@ -163,7 +163,7 @@ protected:
     // One press or release to the window that has the keyboard at its moment: a press may
     // bring up a window that takes the keyboard before the release.
     void send(QEvent::Type type, Qt::Key code, Qt::KeyboardModifiers held, bool repeat = false) {
-        if (code == Qt::Key_Y && held == Qt::NoModifier) yesGiven = true;
+        if (code == Qt::Key_Y && !(held & (Qt::ControlModifier | Qt::AltModifier))) yesGiven = true;
         sendKey(keyboardWindow(), type, code, held, repeat);
     }
 
@@ -534,6 +534,12 @@ protected:
         return report.str();
     }
 
+    // Keeps the last 30 lines of what happened.
+    void remember(const std::string& line) {
+        history.push_back(line);
+        if (history.size() > 30) history.pop_front();
+    }
+
     std::mt19937_64 random;
     std::deque<std::string> history;
     bool savedNow = false;
@@ -559,8 +565,7 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
         wentHome = false;
         const std::string done = randomEvent();
         settle();
-        history.push_back("#" + std::to_string(event) + " " + done);
-        if (history.size() > 30) history.pop_front();
+        remember("#" + std::to_string(event) + " " + done);
         savedNow = watch.saved();
         if (const std::string broken = brokenInvariant(); !broken.empty()) {
             FAIL() << failureReport(seed, event, broken);
@@ -573,7 +578,7 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
             program.reset();
             startProgram();
             ++restarts;
-            history.push_back("   (program ended and started again)");
+            remember("   (program ended and started again)");
         }
     }
     std::cout << "monkey: seed " << seed << ", " << count << " events, " << restarts
