@@ -274,12 +274,12 @@ void MainWindow::img_leftMouseUp(tk::Picture* sender, tk::MouseButton button) {
 void MainWindow::img_rightClick() {}
 
 void MainWindow::FormKeyDown(int& key, tk::Shift shift) {
-    // A question keeps the keyboard. A key that reaches this window while one is open (the
-    // keyboard came back here from the answer box's menu, or the desktop gives it to the
-    // window under the mouse) acts on nothing here and hands the keyboard back to it.
-    if (app.messageDialog->questionOpen()) {
+    // A window open over this one keeps the keyboard. A key that reaches this window all the
+    // same (the keyboard came back here from the answer box's menu, or the desktop gives it
+    // to the window under the mouse) acts on nothing here and hands the keyboard back to it.
+    if (tk::Form* window = windowWithTheKeyboard()) {
         key = 0;
-        app.messageDialog->giveFocus();
+        window->giveFocus();
         return;
     }
     tk::Picture* pressed = nullptr;

@@ -445,7 +445,8 @@ void MainWindow::ShowCounter() {
     Lbl_counter->move(int((800 - 99) / 2.0), int((60 - Lbl_counter->height()) / 2.0 + 447));
 }
 
-void MainWindow::FormActivate() {
+tk::Form* MainWindow::windowWithTheKeyboard() const {
+    if (app.messageDialog && app.messageDialog->questionOpen()) return app.messageDialog.get();
     tk::Form* const windows[] = {nullptr,
                                  nullptr,
                                  app.messageDialog.ifMade(),
@@ -454,9 +455,12 @@ void MainWindow::FormActivate() {
                                  nullptr,
                                  app.splashWindow.get()};
     const int active = st.activeWindow;
-    if (active < 0 || active > 6 || !windows[active]) return;
-    tk::Form* window = windows[active];
-    if (window->isVisible()) window->giveFocus();
+    if (active < 0 || active > 6 || !windows[active]) return nullptr;
+    return windows[active]->isVisible() ? windows[active] : nullptr;
+}
+
+void MainWindow::FormActivate() {
+    if (tk::Form* window = windowWithTheKeyboard()) window->giveFocus();
 }
 
 void MainWindow::secondaryWindowClosed(const tk::Form* closing) {

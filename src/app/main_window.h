@@ -100,6 +100,9 @@ public:
     void HighlightModeLabel(int m);
     void ShowCounter();
     void FormActivate();
+    // The window over this one that holds the keyboard while it is open: a question first,
+    // else the one `activeWindow` names; none when no such window is open.
+    tk::Form* windowWithTheKeyboard() const;
     // One of the windows over this one closes: the keyboard goes to another that stays
     // open, the message dialog first, or else comes back here. `activeWindow` names that
     // window, so that an activation of this window hands the keyboard on to it.

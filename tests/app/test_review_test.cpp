@@ -215,10 +215,15 @@ TEST_F(TestMode, TheReviewMarksEachAnswerAgainstItsOwnSentenceWhateverRebuiltThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        start();
+        form().Timer2->setEnabled(false);
+        form().show();
         startTest();
         answerRest(10);
         dialog().SpeedButton2Click();
         c.rebuild();
+        // A notice the rebuild brought has gone; keys are the main window's again.
+        if (dialog().isVisible()) dialog().Timer1Timer();
         ASSERT_EQ(state().reviewing, 1);
         for (int pos = 1; pos <= 10; ++pos) {
             SCOPED_TRACE(pos);

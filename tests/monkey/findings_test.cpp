@@ -123,20 +123,43 @@ TEST_F(Findings, TheResetClosesTheResultsWindowAndStartsOverInStudyMode) {
     EXPECT_EQ(state().activeWindow, 0);
 }
 
-TEST_F(Findings, AKeyThatReachesTheMainWindowDuringAQuestionHandsTheKeyboardBackToIt) {
-    // The keyboard can come back to the main window while a question is open: the answer
-    // box's menu closed by a click elsewhere, or a desktop that gives it to the window under
-    // the mouse. A key there answers nothing and types nothing; the question gets the
-    // keyboard back, and the learner's next N answers it.
-    click(form().Lbl_testgakusyuu);
-    click(form().img_exit);
-    ASSERT_EQ(program->messageDialog->Label1->caption(), tk::sjis("終了してもよろしいですか？"));
-    strokeKey(form().windowHandle(), Qt::Key_Y);
-    EXPECT_EQ(form().Edit1->text(), "");
-    ASSERT_TRUE(program->messageDialog->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QGuiApplication::focusWindow() == program->messageDialog->windowHandle(); }));
-    strokeKey(QGuiApplication::focusWindow(), Qt::Key_N);
-    EXPECT_FALSE(program->messageDialog->isVisible());
-    EXPECT_TRUE(form().isVisible());
+TEST_F(Findings, AKeyThatReachesTheMainWindowWhileAnotherIsOpenHandsTheKeyboardBack) {
+    // The keyboard can come back to the main window while a question or another window is
+    // open over it: the answer box's menu closed by a click elsewhere, or a desktop that gives
+    // it to the window under the mouse. A key there acts on nothing, types nothing, and gives
+    // the keyboard back to the window over it, where the learner's next key works.
+    struct Case {
+        const char* name;
+        std::function<tk::Form*()> open;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"exit question, Y then N",
+         [&]() -> tk::Form* {
+             click(form().img_exit);
+             return program->messageDialog.get();
+         },
+         Qt::Key_N},
+        {"settings window, Esc then Esc",
+         [&]() -> tk::Form* {
+             openSettings();
+             return &settings();
+         },
+         Qt::Key_Escape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        form().show();
+        click(form().Lbl_testgakusyuu);
+        tk::Form* window = c.open();
+        strokeKey(form().windowHandle(), c.key == Qt::Key_N ? Qt::Key_Y : c.key);
+        EXPECT_EQ(form().Edit1->text(), "");
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+        strokeKey(QGuiApplication::focusWindow(), c.key);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(form().isVisible());
+    }
 }
