@@ -446,7 +446,8 @@ void MainWindow::ShowCounter() {
 }
 
 tk::Form* MainWindow::windowWithTheKeyboard() const {
-    if (app.messageDialog && app.messageDialog->questionOpen()) return app.messageDialog.get();
+    MessageDialog* dialog = app.messageDialog.ifMade();
+    if (dialog && dialog->questionOpen()) return dialog;
     tk::Form* const windows[] = {nullptr,
                                  nullptr,
                                  app.messageDialog.ifMade(),
