@@ -80,7 +80,7 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
     // such as the answer box, then loads no face that the program does not show.
     QApplication::setFont(uiFont(12, false, tk::clWindowText, services.pixelsPerInch).toQFont());
     program_ = std::make_unique<Program>(services);
-    claim_.onAskedToFront([this] { bringToFront(); });
+    claim_.onAskedToFront([this] { program_->mainWindow->comeToFront(); });
 }
 
 DesktopProgram::~DesktopProgram() = default;
@@ -92,18 +92,6 @@ bool DesktopProgram::showMainWindow() {
     if (!program_->showMainWindow()) return false;
     sound_->contactAfterFirstFrame(*program_->mainWindow);
     return true;
-}
-
-void DesktopProgram::bringToFront() {
-    MainWindow& window = *program_->mainWindow;
-    if (!window.isVisible()) return;
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    // Activating the main window hands the keyboard on to the window the learner was in.
-    window.giveFocus();
-    if (QWidget* question = QApplication::activeModalWidget()) {
-        question->raise();
-        question->activateWindow();
-    }
 }
 
 } // namespace lumina

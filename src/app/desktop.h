@@ -38,9 +38,6 @@ public:
     Program& program() { return *program_; }
 
 private:
-    // What a later start on the same folder asks for: this copy's windows, in front.
-    void bringToFront();
-
     // Qt's own dialogs (the font dialog, the buttons of the error box) in Japanese.
     QTranslator qtTexts_;
     std::unique_ptr<tk::LoadedSoundPlayer> sound_;

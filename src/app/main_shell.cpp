@@ -9,6 +9,7 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 
+#include <QApplication>
 #include <cmath>
 
 namespace lumina {
@@ -479,6 +480,17 @@ void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
     }
     // The keyboard goes back to the control that had it, such as the answer box.
     giveFocus();
+}
+
+void MainWindow::comeToFront() {
+    if (!isVisible()) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Activating the main window hands the keyboard on to the window the learner was in.
+    giveFocus();
+    if (QWidget* question = QApplication::activeModalWidget()) {
+        question->raise();
+        question->activateWindow();
+    }
 }
 
 void MainWindow::FormCloseQuery(bool& canClose) {

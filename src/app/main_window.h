@@ -103,6 +103,9 @@ public:
     // The window over this one that holds the keyboard while it is open: a question first,
     // else the one `activeWindow` names; none when no such window is open.
     tk::Form* windowWithTheKeyboard() const;
+    // What a later start on the same data folder asks for: the program's windows in front,
+    // the keyboard with the window the learner was in.
+    void comeToFront();
     // One of the windows over this one closes: the keyboard goes to another that stays
     // open, the message dialog first, or else comes back here. `activeWindow` names that
     // window, so that an activation of this window hands the keyboard on to it.

@@ -160,7 +160,8 @@ void DataFolderClaim::answerLaterStart() {
         if (!peerIsSameUser(later.get())) continue;
         bringToFront_();
         const char reply = kInFront;
-        (void)!write(later.get(), &reply, 1);
+        // A later start that gave up waiting has gone: no SIGPIPE for its closed end.
+        (void)!send(later.get(), &reply, 1, MSG_NOSIGNAL);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
+#include "platform/single_copy.h"
 #include "support/fixture.h"
 #include "support/keyboard.h"
 
@@ -27,6 +28,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <iostream>
 #include <map>
 #include <random>
@@ -89,10 +91,26 @@ protected:
         startProgram();
     }
 
+    // The program as it starts from the desktop: it claims its data folder, and a later
+    // start on the folder brings it to the front.
     void startProgram() {
         start();
+        claim = std::make_unique<tk::DataFolderClaim>(data.path());
+        claim->onAskedToFront([this] { form().comeToFront(); });
         form().show();
         settle();
+    }
+
+    // The learner starts the program again on the same folder. That start blocks while it
+    // waits for the running copy, so it runs beside the event loop that answers it.
+    std::string secondStart() {
+        auto later = std::async(std::launch::async, [folder = data.path()] {
+            return tk::DataFolderClaim(folder).outcome();
+        });
+        while (later.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            settle();
+        secondCopyOutcome = later.get();
+        return "second start on the folder";
     }
 
     // What the window system does between two inputs: activations, focus, painting.
@@ -352,7 +370,7 @@ protected:
         if (roll < 76) return answer();
         if (roll < 94) return tick();
         if (roll < 97) return activate();
-        if (roll < 99) return closeFromOutside();
+        if (roll < 99) return chance(90) ? closeFromOutside() : secondStart();
         return chance(50) ? goHome() : closeFromOutside();
     }
 
@@ -381,6 +399,13 @@ protected:
         const State& st = state();
         MainWindow& main = form();
         return {
+            {"a second start on the folder hands over to the running copy",
+             [&]() -> std::string {
+                 using Outcome = tk::DataFolderClaim::Outcome;
+                 if (!secondCopyOutcome || *secondCopyOutcome == Outcome::HandedOver) return "";
+                 return *secondCopyOutcome == Outcome::Ours ? "a second copy runs"
+                                                            : "the running copy did not answer";
+             }},
             {"no report reached the error box",
              [&] { return errors.reports.isEmpty() ? "" : errors.reports.first().toStdString(); }},
             {"a running test is in mode 30, in the test view, with neither the results nor the "
@@ -548,6 +573,9 @@ protected:
     // Whether the event was the keys that lead home.
     bool wentHome = false;
     SaveData resultsBefore;
+    std::unique_ptr<tk::DataFolderClaim> claim;
+    // What the event's second start on the folder came to, if it made one.
+    std::optional<tk::DataFolderClaim::Outcome> secondCopyOutcome;
 };
 
 } // namespace
@@ -557,12 +585,13 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
     const long long count = (long long)fromEnvironment("MONKEY_EVENTS", 20000);
     random.seed(seed);
     SaveWatch watch(data.file("savedata"));
-    int restarts = 0, testsStarted = 0, testsFinished = 0, homes = 0;
+    int restarts = 0, testsStarted = 0, testsFinished = 0, homes = 0, secondStarts = 0;
     for (long long event = 1; event <= count; ++event) {
         const std::uint8_t wasTesting = state().testing;
         resultsBefore = state().saveData;
         yesGiven = false;
         wentHome = false;
+        secondCopyOutcome.reset();
         const std::string done = randomEvent();
         settle();
         remember("#" + std::to_string(event) + " " + done);
@@ -571,10 +600,12 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
             FAIL() << failureReport(seed, event, broken);
         }
         homes += wentHome;
+        secondStarts += secondCopyOutcome.has_value();
         testsStarted += !wasTesting && state().testing;
         testsFinished += wasTesting && !state().testing && state().reviewing;
         // The main window closed: the program has ended. The learner starts it again.
         if (!form().isVisible()) {
+            claim.reset();
             program.reset();
             startProgram();
             ++restarts;
@@ -583,5 +614,6 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
     }
     std::cout << "monkey: seed " << seed << ", " << count << " events, " << restarts
               << " restarts, " << testsStarted << " tests started, " << testsFinished
-              << " finished, " << homes << " times home by keys\n";
+              << " finished, " << homes << " times home by keys, " << secondStarts
+              << " second starts\n";
 }
