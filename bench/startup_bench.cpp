@@ -98,8 +98,9 @@ class XServer {
 public:
     XServer() {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return;
-        server_.start(QStringLiteral("Xvfb"),
-                      {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // Never resetting, as the tests' servers: see tests/e2e/x_desktop.cpp.
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24",
+                                               "-nolisten", "tcp", "-noreset"});
         if (server_.waitForReadyRead(10000))
             display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
     }

@@ -7,9 +7,11 @@ namespace testing_support {
 
 XServer::XServer() {
     // Xvfb picks a free display itself and names it on standard output once it serves, so
-    // that test runs side by side never share a server.
-    server_.start(QStringLiteral("Xvfb"),
-                  {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    // that test runs side by side never share a server. It never resets: by default it does
+    // whenever its last client leaves (a killed program, each xdotool), and a program that
+    // starts during the reset cannot connect.
+    server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24",
+                                           "-nolisten", "tcp", "-noreset"});
     QByteArray display;
     while (!display.endsWith('\n') && server_.waitForReadyRead(10000))
         display += server_.readAllStandardOutput();
