@@ -70,10 +70,10 @@ void buildChime(const QString& onsei) {
     say(QStringLiteral("chime:    seikai.wav %1").arg(wrote ? "written" : "up to date"));
 }
 
-void buildVoices(const std::vector<Chapter>& course, const QString& onsei) {
-    VoicePlan plan = planVoices(course, onsei);
+void buildVoices(const std::vector<Chapter>& course, const Lexicon& lexicon, const QString& onsei) {
+    VoicePlan plan = planVoices(course, lexicon, onsei);
     if (!plan.jobs.empty())
-        say(QStringLiteral("voices:   making %1 with flite ...").arg(plan.jobs.size()));
+        say(QStringLiteral("voices:   making %1 with festival ...").arg(plan.jobs.size()));
     makeVoices(plan);
     say(QStringLiteral("voices:   %1 made, %2 up to date")
             .arg(plan.jobs.size())
@@ -84,12 +84,13 @@ void build(const QString& courseFolder, const QString& data) {
     const std::vector<Chapter> course = readCourse(courseFolder);
     if (course.empty())
         throw std::runtime_error("no lesson files cN.txt in " + courseFolder.toStdString());
+    const Lexicon lexicon = readLexicon(courseFolder);
     buildText(course, data);
     buildBitmaps(data);
     const QString onsei = under(data, QStringLiteral("onsei"));
     makeFolder(onsei);
     buildChime(onsei);
-    buildVoices(course, onsei);
+    buildVoices(course, lexicon, onsei);
     // The learner's saves go here; what is already in it belongs to the learner.
     makeFolder(under(data, QStringLiteral("savedata")));
     say(QStringLiteral("savedata: ready"));

@@ -4,25 +4,31 @@
 #include "tools/output.h"
 #include "tools/wav.h"
 
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <memory>
 #include <stdexcept>
 
 namespace lumina::data {
 
 namespace {
 
-// Two cores: a third flite run would only wait.
+// Two cores: a third festival run would only wait.
 constexpr int kParallelRuns = 2;
+
+// The speaker, and her speed: a little slower than the voice's own, for beginners.
+constexpr auto kFestivalVoice = "cmu_us_slt_arctic_hts";
+constexpr double kSpeakingRate = 0.9;
 
 // The first line of the stamps file names how the voices were made, so that a change of
 // voice or finishing makes every voice again.
 QString recipe() {
-    return QStringLiteral("flite slt, lead-in %1 ms, RMS %2 dBFS, peak %3 dBFS")
+    return QStringLiteral("festival %1 at rate %2, %3 Hz, lead-in %4 ms, RMS %5 dBFS, peak %6 dBFS")
+        .arg(QLatin1String(kFestivalVoice))
+        .arg(kSpeakingRate)
+        .arg(kVoiceSampleRate)
         .arg(kVoiceLeadInMs)
         .arg(kVoiceRmsDbfs)
         .arg(kVoicePeakDbfs);
@@ -47,91 +53,126 @@ std::map<int, QString> readStamps(const QString& folder) {
 
 void writeStamps(const QString& folder, const std::map<int, QString>& stamps) {
     QString text = recipe() + QLatin1Char('\n');
-    for (const auto& [number, english] : stamps)
-        text += QStringLiteral("%1\t%2\n").arg(number, 3, 10, QLatin1Char('0')).arg(english);
+    for (const auto& [number, stamp] : stamps)
+        text += QStringLiteral("%1\t%2\n").arg(number, 3, 10, QLatin1Char('0')).arg(stamp);
     writeIfChanged(stampsPath(folder), text.toUtf8());
 }
 
-QString findFlite() {
-    const QString flite = QStandardPaths::findExecutable(QStringLiteral("flite"));
-    if (flite.isEmpty())
-        throw std::runtime_error("flite is not installed (Debian package flite); it speaks the "
-                                 "sentences' voices");
-    return flite;
+// What a voice is made from: its text, and after a tab the lexicon entries it uses.
+QString stampOf(const QString& text, const Lexicon& lexicon) {
+    const QString entries = entriesSaidIn(lexicon, text);
+    return entries.isEmpty() ? text : text + QLatin1Char('\t') + entries;
 }
 
-// Runs flite for the planned jobs, a few at a time, and finishes each voice it speaks.
-class FliteRunner {
+QString findFestival() {
+    const QString festival = QStandardPaths::findExecutable(QStringLiteral("festival"));
+    if (festival.isEmpty())
+        throw std::runtime_error("festival is not installed (Debian packages festival and "
+                                 "festvox-us-slt-hts); it speaks the sentences' voices");
+    return festival;
+}
+
+// A text as a Scheme string.
+QString schemeString(QString text) {
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A festival script that says each job's text into its file in `scratch`, at the course's
+// sample rate, with the lexicon's words said its way.
+QString festivalScript(const std::vector<VoiceJob>& jobs, const Lexicon& lexicon,
+                       const QTemporaryDir& scratch) {
+    QString script = QStringLiteral("(voice_%1)\n"
+                                    "(set! hts_engine_params\n"
+                                    "  (append hts_engine_params '((\"-r\" %2))))\n")
+                         .arg(QLatin1String(kFestivalVoice))
+                         .arg(kSpeakingRate);
+    for (const auto& [word, phones] : lexicon)
+        script += QStringLiteral("(lex.add.entry (list %1 nil (lex.syllabify.phstress '(%2))))\n")
+                      .arg(schemeString(word), phones);
+    script += QStringLiteral("(define (say text file)\n"
+                             "  (let ((wave (utt.wave (utt.synth (eval (list 'Utterance 'Text "
+                             "text))))))\n"
+                             "    (wave.resample wave %1)\n"
+                             "    (wave.save wave file 'riff)))\n")
+                  .arg(kVoiceSampleRate);
+    for (const VoiceJob& job : jobs)
+        script += QStringLiteral("(say %1 %2)\n")
+                      .arg(schemeString(job.text),
+                           schemeString(scratch.filePath(voiceFileName(job.number))));
+    return script;
+}
+
+// Festival says the planned voices, each run a share of them, and each voice it made is
+// finished and stored.
+class FestivalRunner {
 public:
-    explicit FliteRunner(VoicePlan& plan) : plan_(plan), flite_(findFlite()) {
+    explicit FestivalRunner(VoicePlan& plan) : plan_(plan), festival_(findFestival()) {
         if (!scratch_.isValid())
-            throw std::runtime_error("cannot create a temporary folder for flite's output");
+            throw std::runtime_error("cannot create a temporary folder for festival's output");
     }
 
     // Returns the first failure, or an empty text when every voice was made.
     std::string run() {
-        for (int i = 0; i < kParallelRuns; ++i)
-            startNext();
-        if (running_ > 0) loop_.exec();
-        return failure_;
+        std::vector<std::vector<VoiceJob>> shares(kParallelRuns);
+        for (size_t i = 0; i < plan_.jobs.size(); ++i)
+            shares[i % kParallelRuns].push_back(plan_.jobs[i]);
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (size_t i = 0; i < shares.size(); ++i)
+            if (!shares[i].empty()) runs.push_back(start(shares[i], i));
+        std::string failure;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const std::string fault = finish(*runs[i], shares[i]);
+            if (failure.empty()) failure = fault;
+        }
+        return failure;
     }
 
 private:
-    QString rawPath(const VoiceJob& job) const {
-        return scratch_.filePath(voiceFileName(job.number));
+    std::unique_ptr<QProcess> start(const std::vector<VoiceJob>& jobs, size_t index) {
+        const QString script = scratch_.filePath(QStringLiteral("say%1.scm").arg(index));
+        tk::files::replaceAtomically(script,
+                                     festivalScript(jobs, plan_.lexicon, scratch_).toUtf8());
+        auto process = std::make_unique<QProcess>();
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(festival_, {QStringLiteral("-b"), script});
+        return process;
     }
 
-    void startNext() {
-        if (next_ == plan_.jobs.size() || !failure_.empty()) return;
-        const VoiceJob job = plan_.jobs[next_++];
-        auto* process = new QProcess;
-        QObject::connect(process, &QProcess::finished, process,
-                         [this, process, job] { finish(process, job); });
-        QObject::connect(process, &QProcess::errorOccurred, process,
-                         [this, process, job](QProcess::ProcessError error) {
-                             if (error == QProcess::FailedToStart) finish(process, job);
-                         });
-        ++running_;
-        process->start(flite_,
-                       {QStringLiteral("-voice"), QStringLiteral("slt"), QStringLiteral("-t"),
-                        job.text, QStringLiteral("-o"), rawPath(job)});
-    }
-
-    void finish(QProcess* process, const VoiceJob& job) {
-        try {
-            if (process->error() == QProcess::FailedToStart ||
-                process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
-                throw std::runtime_error(process->errorString().toStdString() + " " +
-                                         process->readAllStandardError().trimmed().toStdString());
-            store(job);
-        } catch (const std::exception& e) {
-            if (failure_.empty())
-                failure_ = "flite could not speak sentence " + std::to_string(job.number) + " (" +
-                           job.text.toStdString() + "): " + e.what();
+    // Stores the voices of `jobs` that festival made; returns what went wrong with the
+    // first one it did not make.
+    std::string finish(QProcess& process, const std::vector<VoiceJob>& jobs) {
+        process.waitForFinished(-1);
+        const std::string said = process.error() == QProcess::FailedToStart
+                                     ? process.errorString().toStdString()
+                                     : process.readAllStandardError().trimmed().toStdString();
+        for (const VoiceJob& job : jobs) {
+            try {
+                store(job);
+            } catch (const std::exception& e) {
+                return "festival could not speak sentence " + std::to_string(job.number) + " (" +
+                       job.text.toStdString() + "): " + e.what() +
+                       (said.empty() ? "" : "; festival said: " + said);
+            }
         }
-        process->deleteLater();
-        --running_;
-        startNext();
-        if (running_ == 0) loop_.quit();
+        return {};
     }
 
     void store(const VoiceJob& job) {
-        const QString raw = rawPath(job);
-        const Sound voice =
-            finishVoice(parseWav(tk::files::readAll(raw, tk::files::limits::kVoice)));
+        const QString raw = scratch_.filePath(voiceFileName(job.number));
+        const Sound voice = parseWav(tk::files::readAll(raw, tk::files::limits::kVoice));
+        if (voice.sampleRate != kVoiceSampleRate)
+            throw std::runtime_error("spoken at " + std::to_string(voice.sampleRate) + " Hz");
         tk::files::replaceAtomically(plan_.folder + QLatin1Char('/') + voiceFileName(job.number),
-                                     encodeWav(voice));
+                                     encodeWav(finishVoice(voice)));
         QFile::remove(raw);
-        plan_.stamps[job.number] = job.text;
+        plan_.stamps[job.number] = job.stamp;
     }
 
     VoicePlan& plan_;
-    const QString flite_;
+    const QString festival_;
     QTemporaryDir scratch_;
-    QEventLoop loop_;
-    size_t next_ = 0;
-    int running_ = 0;
-    std::string failure_;
 };
 
 } // namespace
@@ -140,15 +181,16 @@ QString voiceFileName(int number) {
     return QStringLiteral("%1.wav").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-VoicePlan planVoices(const std::vector<Chapter>& course, const QString& folder) {
-    VoicePlan plan{folder, readStamps(folder), {}, 0};
+VoicePlan planVoices(const std::vector<Chapter>& course, const Lexicon& lexicon,
+                     const QString& folder) {
+    VoicePlan plan{folder, lexicon, readStamps(folder), {}, 0};
     for (const Chapter& chapter : course) {
         for (int index = 1; index <= kSentencesPerChapter; ++index) {
-            const VoiceJob job{sentenceNumber(chapter.number, index),
-                               spokenSentence(chapter, index)};
+            const QString text = spokenSentence(chapter, index);
+            const VoiceJob job{sentenceNumber(chapter.number, index), text, stampOf(text, lexicon)};
             const auto stamp = plan.stamps.find(job.number);
             const bool current =
-                stamp != plan.stamps.end() && stamp->second == job.text &&
+                stamp != plan.stamps.end() && stamp->second == job.stamp &&
                 QFile::exists(folder + QLatin1Char('/') + voiceFileName(job.number));
             if (current)
                 ++plan.upToDate;
@@ -161,7 +203,7 @@ VoicePlan planVoices(const std::vector<Chapter>& course, const QString& folder) 
 
 void makeVoices(VoicePlan& plan) {
     if (plan.jobs.empty()) return;
-    const std::string failure = FliteRunner(plan).run();
+    const std::string failure = FestivalRunner(plan).run();
     writeStamps(plan.folder, plan.stamps);
     if (!failure.empty()) throw std::runtime_error(failure);
 }

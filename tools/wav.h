@@ -1,5 +1,5 @@
-// Mono 16-bit PCM sounds: reading flite's WAV files, finishing a voice, writing a plain
-// RIFF WAVE that the program's player accepts.
+// Mono 16-bit PCM sounds: reading the speech engine's WAV files, finishing a voice, writing
+// a plain RIFF WAVE that the program's player accepts.
 #pragma once
 
 #include <QByteArray>
@@ -37,9 +37,12 @@ double fromDbfs(double dbfs);
 // above `peakDbfs`; then the peak sets the gain. A silent sound stays silent.
 Sound normalised(Sound sound, double rmsDbfs, double peakDbfs);
 
-// What a voice from flite needs before the program plays it: a short lead-in, because a
-// player that opens its output late would clip the first word, and one loudness for
-// every sentence, because flite's level varies with the words.
+// The sample rate of the course's voices.
+constexpr int kVoiceSampleRate = 16000;
+
+// What a voice from the speech engine needs before the program plays it: a short lead-in,
+// because a player that opens its output late would clip the first word, and one loudness
+// for every sentence, because the engine's level varies with the words.
 constexpr int kVoiceLeadInMs = 80;
 constexpr double kVoiceRmsDbfs = -16.0;
 constexpr double kVoicePeakDbfs = -1.0;

@@ -43,7 +43,8 @@ TEST(DataFolder, LessonFilesAreTheCourseInCp932WithCrLf) {
     }
 }
 
-void expectPlayableWave(const QString& relative) {
+// Checks that the file is a wave the program plays; returns its rate, 0 when it is none.
+int playableWaveRate(const QString& relative) {
     const QByteArray bytes = readData(relative);
     try {
         const lumina::data::Sound sound = lumina::data::parseWav(bytes);
@@ -51,15 +52,19 @@ void expectPlayableWave(const QString& relative) {
         EXPECT_GT(lumina::data::peakOf(sound), 0) << str(relative) << ": silent";
         EXPECT_EQ(bytes.size(), 44 + 2 * qsizetype(sound.samples.size()))
             << str(relative) << ": not a plain 44-byte header and samples";
+        return sound.sampleRate;
     } catch (const std::exception& e) {
         ADD_FAILURE() << str(dataPath(relative)) << ": " << e.what();
+        return 0;
     }
 }
 
 TEST(DataFolder, EveryVoiceAndTheChimeArePlayableWaves) {
-    for (int number = 1; number <= kChapterFiles * 10; ++number)
-        expectPlayableWave(QStringLiteral("onsei/%1.wav").arg(number, 3, 10, QLatin1Char('0')));
-    expectPlayableWave(QStringLiteral("onsei/seikai.wav"));
+    for (int number = 1; number <= kChapterFiles * 10; ++number) {
+        const QString voice = QStringLiteral("onsei/%1.wav").arg(number, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(playableWaveRate(voice), lumina::data::kVoiceSampleRate) << str(voice);
+    }
+    EXPECT_NE(playableWaveRate(QStringLiteral("onsei/seikai.wav")), 0);
 }
 
 TEST(DataFolder, BitmapsAre24BitAtTheirSizes) {

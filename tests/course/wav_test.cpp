@@ -1,4 +1,4 @@
-// The builder's WAV reading and writing and the finishing of flite's voices.
+// The builder's WAV reading and writing and the finishing of the voices.
 #include "tools/wav.h"
 
 #include <QtEndian>
