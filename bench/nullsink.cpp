@@ -286,8 +286,8 @@ void RawPlayback::write(const std::vector<std::int16_t>& samples) {
     }
 }
 
-data::Sound tones(int sampleRate, const std::vector<TonePart>& parts) {
-    data::Sound sound{sampleRate, {}};
+tk::MonoSound tones(int sampleRate, const std::vector<TonePart>& parts) {
+    tk::MonoSound sound{sampleRate, {}};
     for (const TonePart& part : parts) {
         const auto count = std::size_t(std::lround(part.seconds * sampleRate));
         for (std::size_t i = 0; i < count; ++i)

@@ -6,7 +6,7 @@
 // runs as root in CI, beside a desktop's own sound server, and several at once.
 #pragma once
 
-#include "tools/wav.h"
+#include "platform/pcm.h"
 
 #include <QByteArray>
 #include <QString>
@@ -123,7 +123,7 @@ struct TonePart {
     double hz;
     double seconds;
 };
-data::Sound tones(int sampleRate, const std::vector<TonePart>& parts);
+tk::MonoSound tones(int sampleRate, const std::vector<TonePart>& parts);
 
 // The amplitude of the `hz` component of `samples` in sample units, measured through a
 // Hann window so that a neighbouring tone leaks little into it.

@@ -207,11 +207,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const lumina::data::Sound tone = lumina::nullsink::tones(kToneRate, {{1000, 0.05}});
+    const tk::MonoSound tone = lumina::nullsink::tones(kToneRate, {{1000, 0.05}});
     QTemporaryDir folder;
     const QString tonePath = folder.filePath(QStringLiteral("onset.wav"));
     QFile file(tonePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(lumina::data::encodeWav(tone)) < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(tk::encodeWav(tone)) < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(tonePath));
         return 1;
     }

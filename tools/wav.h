@@ -1,6 +1,8 @@
-// Mono 16-bit PCM sounds: reading the speech engine's WAV files, finishing a voice, writing
-// a plain RIFF WAVE that the program's player accepts.
+// Mono 16-bit PCM sounds as the builder makes them: finishing a voice from the speech
+// engine, levels and lead-ins.
 #pragma once
+
+#include "platform/pcm.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -8,20 +10,10 @@
 
 namespace lumina::data {
 
-struct Sound {
-    int sampleRate = 0;
-    std::vector<std::int16_t> samples;
-
-    double seconds() const { return sampleRate ? double(samples.size()) / sampleRate : 0.0; }
-    bool operator==(const Sound&) const = default;
-};
-
-// Reads a RIFF WAVE file holding 16-bit PCM mono. Chunks other than "fmt " and "data" are
-// skipped. Throws std::runtime_error saying what is wrong with the file.
-Sound parseWav(const QByteArray& bytes);
-
-// A plain RIFF WAVE: the 44-byte header ("fmt " chunk of 16 bytes, PCM) and the samples.
-QByteArray encodeWav(const Sound& sound);
+// The WAV format itself lives with the program's sound output (platform/pcm.h).
+using Sound = tk::MonoSound;
+using tk::encodeWav;
+using tk::parseWav;
 
 // The sound with `milliseconds` of silence before it.
 Sound withLeadIn(Sound sound, int milliseconds);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace tk {
 
@@ -82,6 +84,20 @@ std::optional<PcmSound> soundOf(const WavLayout& layout, QByteArray samples) {
     return sound;
 }
 
+void appendU32(QByteArray& out, std::uint32_t value) {
+    char raw[4];
+    qToLittleEndian(value, raw);
+    out.append(raw, 4);
+}
+
+void appendU16(QByteArray& out, std::uint16_t value) {
+    char raw[2];
+    qToLittleEndian(value, raw);
+    out.append(raw, 2);
+}
+
+constexpr int kHeaderSize = 44;
+
 } // namespace
 
 std::optional<PcmSound> decodeWav(const QByteArray& bytes) {
@@ -126,6 +142,41 @@ PcmSound warningBeep() {
     beep.format = {SampleFormat::Int16, 1, kRate};
     beep.frames = frames;
     return beep;
+}
+
+MonoSound parseWav(const QByteArray& bytes) {
+    const std::optional<PcmSound> pcm = decodeWav(bytes);
+    if (!pcm) throw std::runtime_error("not a RIFF WAVE file of PCM samples");
+    if (pcm->format.sample != SampleFormat::Int16 || pcm->format.channels != 1)
+        throw std::runtime_error("not 16-bit mono: " + std::to_string(pcm->format.channels) +
+                                 " channels of " +
+                                 std::to_string(8 * pcm->format.bytesPerSample()) + " bits");
+    MonoSound sound{pcm->format.rate,
+                    std::vector<std::int16_t>(std::size_t(pcm->frames.size() / 2))};
+    qFromLittleEndian<std::int16_t>(pcm->frames.constData(), qsizetype(sound.samples.size()),
+                                    sound.samples.data());
+    return sound;
+}
+
+QByteArray encodeWav(const MonoSound& sound) {
+    const auto dataSize = std::uint32_t(sound.samples.size() * 2);
+    QByteArray out;
+    out.reserve(kHeaderSize + qsizetype(dataSize));
+    out.append("RIFF");
+    appendU32(out, 36 + dataSize);
+    out.append("WAVEfmt ");
+    appendU32(out, 16);
+    appendU16(out, 1); // PCM
+    appendU16(out, 1); // mono
+    appendU32(out, std::uint32_t(sound.sampleRate));
+    appendU32(out, std::uint32_t(sound.sampleRate) * 2); // bytes per second
+    appendU16(out, 2);                                   // bytes per frame
+    appendU16(out, 16);                                  // bits per sample
+    out.append("data");
+    appendU32(out, dataSize);
+    for (std::int16_t sample : sound.samples)
+        appendU16(out, std::uint16_t(sample));
+    return out;
 }
 
 } // namespace tk

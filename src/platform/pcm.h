@@ -1,10 +1,12 @@
-// Sounds as sample frames for an audio output: read from RIFF WAVE files, or made (the
-// warning beep). Needs no audio library, so that every sound output and every reader of the
-// program's sounds shares it.
+// Sounds as sample frames: read from RIFF WAVE files, written to them, or made (the warning
+// beep). Needs no audio library: the one home of the WAV format for the sound output, the
+// data builder and the benches.
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tk {
 
@@ -37,5 +39,21 @@ std::optional<PcmSound> decodeWav(const QByteArray& bytes);
 
 // The warning beep: two short falling tones, 120 ms in all.
 PcmSound warningBeep();
+
+// A mono 16-bit sound, the kind the course's voices and chime are made as.
+struct MonoSound {
+    int sampleRate = 0;
+    std::vector<std::int16_t> samples;
+
+    double seconds() const { return sampleRate ? double(samples.size()) / sampleRate : 0.0; }
+    bool operator==(const MonoSound&) const = default;
+};
+
+// Reads a RIFF WAVE file holding 16-bit PCM mono, through decodeWav. Throws
+// std::runtime_error saying what is wrong with the file.
+MonoSound parseWav(const QByteArray& bytes);
+
+// A plain RIFF WAVE: the 44-byte header ("fmt " chunk of 16 bytes, PCM) and the samples.
+QByteArray encodeWav(const MonoSound& sound);
 
 } // namespace tk

@@ -72,7 +72,7 @@ protected:
     }
 
     QString toneFile(const QString& name, const std::vector<TonePart>& parts) {
-        return writeFile(name, lumina::data::encodeWav(lumina::nullsink::tones(kVoiceRate, parts)));
+        return writeFile(name, tk::encodeWav(lumina::nullsink::tones(kVoiceRate, parts)));
     }
 
     // What was heard since the test began.
@@ -171,9 +171,8 @@ TEST_F(RealSound, UnplayableFilesAreSilentAndRaiseNothing) {
         folder_.filePath("missing.wav"),
         writeFile("empty.wav", {}),
         writeFile("text.wav", "not a sound at all"),
-        writeFile(
-            "cut.wav",
-            lumina::data::encodeWav(lumina::nullsink::tones(kVoiceRate, {{kLowHz, 1}})).left(30)),
+        writeFile("cut.wav",
+                  tk::encodeWav(lumina::nullsink::tones(kVoiceRate, {{kLowHz, 1}})).left(30)),
     };
     for (const QString& file : files)
         EXPECT_NO_THROW(player_->play(file)) << qPrintable(file);
