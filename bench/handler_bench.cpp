@@ -3,6 +3,7 @@
 // run in the same process, is a repaint of the same window with no key handled, so the
 // ratio shows what handling adds to the paint a key needs anyway.
 #include "app/main_window.h"
+#include "app/message_dialog.h"
 #include "app/program.h"
 #include "platform/font.h"
 
@@ -71,8 +72,24 @@ int main(int argc, char** argv) {
                             Qt::Key_F4, Qt::Key_F5, Qt::Key_Return};
     tk::Label* modes[] = {form.Lbl_gakusyuu, form.Lbl_testgakusyuu, form.Lbl_test};
     constexpr int kPresses = 600;
+    // A test given up ten times asks whether to store its score; the question takes no
+    // command key, so it is answered NO, and the test goes on to its review as a learner's
+    // would.
+    auto answerQuestion = [&] {
+        lumina::MessageDialog* dialog = program.messageDialog.ifMade();
+        if (dialog && dialog->questionOpen()) QTest::keyClick(dialog->windowHandle(), Qt::Key_N);
+    };
+    // A running test refuses another mode: it is given up to its end first.
+    auto enterMode = [&](tk::Label* label) {
+        for (int giveUps = 0; program.state.testing && giveUps < 20; ++giveUps) {
+            QTest::keyClick(window, Qt::Key_F4);
+            answerQuestion();
+        }
+        QTest::mouseClick(label, Qt::LeftButton);
+    };
     auto press = [&](int i) {
-        if (i % 100 == 0) QTest::mouseClick(modes[(i / 100) % 3], Qt::LeftButton);
+        answerQuestion();
+        if (i % 100 == 0) enterMode(modes[(i / 100) % 3]);
         QTest::keyClick(window, keys[i % 6]);
         form.repaint();
     };
@@ -80,11 +97,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 300; ++i)
         press(i);
     const std::vector<double> baseline = timeEach(kPresses, [&](int) { form.repaint(); });
-    const std::vector<double> handled = timeEach(kPresses, [&](int i) {
-        if (i % 100 == 0) QTest::mouseClick(modes[(i / 100) % 3], Qt::LeftButton);
-        QTest::keyClick(window, keys[i % 6]);
-        form.repaint();
-    });
+    const std::vector<double> handled = timeEach(kPresses, press);
     std::printf("%d presses of F1-F5 and Enter in study, test-study and test mode\n", kPresses);
     std::printf("baseline (repaint only): p50 %.0f us, p99 %.0f us\n", percentile(baseline, 0.5),
                 percentile(baseline, 0.99));
