@@ -18,10 +18,19 @@ namespace {
 
 class TestMode : public ProgramTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { startShown(); }
+    // A fresh program with its main window shown and the splash held back.
+    void startShown() {
         start();
         form().Timer2->setEnabled(false);
         form().show();
+    }
+    // A fresh program whose test of ten right answers is in its review.
+    void startAndReviewATest() {
+        startShown();
+        startTest();
+        answerRest(10);
+        dialog().SpeedButton2Click();
     }
     MessageDialog& dialog() { return *program->messageDialog; }
     void key(Qt::Key code) { QTest::keyClick(form().windowHandle(), code); }
@@ -215,12 +224,7 @@ TEST_F(TestMode, TheReviewMarksEachAnswerAgainstItsOwnSentenceWhateverRebuiltThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start();
-        form().Timer2->setEnabled(false);
-        form().show();
-        startTest();
-        answerRest(10);
-        dialog().SpeedButton2Click();
+        startAndReviewATest();
         c.rebuild();
         // A notice the rebuild brought has gone; keys are the main window's again.
         if (dialog().isVisible()) dialog().Timer1Timer();
@@ -257,12 +261,7 @@ TEST_F(TestMode, ANewStepOrChapterEndsTheReviewWithTheIdleTestView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start();
-        form().Timer2->setEnabled(false);
-        form().show();
-        startTest();
-        answerRest(10);
-        dialog().SpeedButton2Click();
+        startAndReviewATest();
         key(Qt::Key_F2);
         ASSERT_EQ(state().sentence.pos, 2);
         c.change();

@@ -79,9 +79,14 @@ TEST(FontHolder, AHiddenEditBoxTakesItsFontWhenShown) {
 TEST(Cp932, EachTextConvertsFromAFreshState) {
     // In turn, so that each text follows another through the shared decoder: a lead byte
     // left at the end of one must not pair with the next text's first byte.
-    const std::string texts[] = {
-        tk::sjis("漢字"),           "\x8a", "A", "\x80\xa0\xfd", "\x82", "\x9f" "A",
-        tk::sjis("ＭＳ Ｐゴシック")};
+    const std::string texts[] = {tk::sjis("漢字"),
+                                 "\x8a",
+                                 "A",
+                                 "\x80\xa0\xfd",
+                                 "\x82",
+                                 "\x9f"
+                                 "A",
+                                 tk::sjis("ＭＳ Ｐゴシック")};
     for (const std::string& text : texts) {
         QStringDecoder alone("windows-31j");
         EXPECT_EQ(tk::fromCp932(text), alone.decode(QByteArrayView(text.data(), text.size())))
