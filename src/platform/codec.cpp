@@ -1,43 +1,63 @@
 #include "platform/codec.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace tk {
 
 namespace {
-constexpr const char* kCodePage = "windows-31j";
+using namespace cp932;
+#include "cp932_tables.inc"
 
-// The decoder, kept per thread: making one opens the code page anew, and every caption
-// shown is decoded. Each text is decoded whole, from a fresh state.
-QStringDecoder& decoder() {
-    thread_local QStringDecoder decoder(kCodePage);
-    decoder.resetState();
-    return decoder;
+char16_t pairUnit(unsigned char lead, unsigned char trail) {
+    return kPairs[leadIndex(lead) * kTrailSpan + (trail - kFirstTrail)];
+}
+
+std::uint16_t codeOf(char16_t unit) {
+    return kCodes[kPageOf[unit >> 8] * 256 + (unit & 0xFF)];
 }
 } // namespace
 
 QString fromCp932(std::string_view bytes) {
-    return decoder().decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    QString text;
+    text.reserve(qsizetype(bytes.size()));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (!isLeadByte(byte)) {
+            text += QChar(kSingle[byte]);
+            ++at;
+        } else if (at + 1 == bytes.size()) {
+            break; // half a character at the end holds nothing
+        } else if (const auto next = static_cast<unsigned char>(bytes[at + 1]);
+                   !isTrailByte(next)) {
+            text += QChar(kLoneLead);
+            ++at; // the next byte stands on its own
+        } else {
+            text += QChar(pairUnit(byte, next));
+            at += 2;
+        }
+    }
+    return text;
 }
 
 std::string toCp932(const QString& text, bool* ok) {
-    QStringEncoder whole(kCodePage);
-    QByteArray bytes = whole.encode(text);
-    bool allHeld = !whole.hasError();
-    if (ok) *ok = allHeld;
-    if (allHeld) return bytes.toStdString();
-    // Encode character by character so that one that CP932 cannot hold turns into a
-    // single '?' instead of the encoder's own substitute bytes.
-    std::string out;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QStringEncoder single(kCodePage);
-        QByteArray one = single.encode(QStringView(text).mid(i, length));
-        out += single.hasError() ? std::string("?") : one.toStdString();
-        i += length;
+    std::string bytes;
+    bytes.reserve(std::size_t(text.size()) * 2);
+    bool allHeld = true;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text.at(at).unicode();
+        // A character beyond the first 65,536 is two units and one '?'.
+        if (QChar::isHighSurrogate(unit) && at + 1 < text.size() &&
+            text.at(at + 1).isLowSurrogate())
+            ++at;
+        const std::uint16_t code = QChar::isSurrogate(unit) ? kUnheld : codeOf(unit);
+        if (code == kUnheld) {
+            allHeld = false;
+            bytes += '?';
+        } else {
+            if (code > 0xFF) bytes += char(code >> 8);
+            bytes += char(code & 0xFF);
+        }
     }
-    return out;
+    if (ok) *ok = allHeld;
+    return bytes;
 }
 
 bool heldByCp932(const QString& text) {
@@ -48,10 +68,6 @@ bool heldByCp932(const QString& text) {
 
 std::string sjis(std::string_view utf8) {
     return toCp932(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-}
-
-bool isLeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
 } // namespace tk

@@ -1,8 +1,12 @@
 // Shift-JIS (code page 932) bytes and Qt strings.
 //
 // The program keeps every text as CP932 bytes in std::string, because lengths, cuts and
-// comparisons count bytes; a text becomes a QString only where a widget shows it.
+// comparisons count bytes; a text becomes a QString only where a widget shows it. The
+// conversion is the system's windows-31j converter's, read into tables when the program is
+// built, so that no converter is opened while the program runs.
 #pragma once
+
+#include "platform/cp932_layout.h"
 
 #include <QString>
 #include <string>
@@ -10,7 +14,8 @@
 
 namespace tk {
 
-// CP932 bytes to text. Bytes that are not valid CP932 become replacement characters.
+// CP932 bytes to text. Bytes that are not valid CP932 become U+FFFD or U+001A, as the
+// system's converter has them; half a character at the end is left out.
 QString fromCp932(std::string_view bytes);
 
 // Text to CP932 bytes. A character that CP932 cannot hold becomes '?'; `ok`, when given,
@@ -23,8 +28,5 @@ bool heldByCp932(const QString& text);
 
 // A UTF-8 literal of the program's own (a caption, a message) as CP932 bytes.
 std::string sjis(std::string_view utf8);
-
-// True when byte `b` opens a double-byte CP932 character.
-bool isLeadByte(unsigned char b);
 
 } // namespace tk
