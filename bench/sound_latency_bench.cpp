@@ -14,8 +14,9 @@
 // once a window has painted its first frame, as in the program (an offscreen window here).
 // The first sound of a process is measured on its own, in fresh processes of this program:
 // asked for at start-up, when the first play has to open the sound library and contact the
-// server itself; the moment the window is painted, while the contact begins; and half a
-// second later.
+// server itself; the moment the window is painted, while the contact begins; 150 ms later,
+// the quickest a hand answers a window it sees (no learner's key or click comes sooner);
+// and half a second later.
 #include "bench/nullsink.h"
 #include "platform/sound_loader.h"
 
@@ -131,9 +132,10 @@ QString soundLibrary() {
 enum class FirstSound {
     AtStartUp,   // before any window: the play opens the library and contacts the server
     WhenPainted, // the moment its window is painted, while the contact begins
+    Reached,     // 150 ms after that: the quickest a learner's hand answers the window
     Settled,     // half a second after its window is painted
 };
-constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "settled"};
+constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "reached", "settled"};
 
 // The child's side of a first sound: a fresh player, a window painted unless the sound is
 // asked for at start-up, then one play, whose moment goes to the standard output.
@@ -147,6 +149,7 @@ int playFirstSound(const QString& tonePath, FirstSound when) {
         window.repaint();
         QCoreApplication::processEvents();
     }
+    if (when == FirstSound::Reached) runEventsFor(150ms);
     if (when == FirstSound::Settled) runEventsFor(500ms);
     std::printf("%lld\n", nanosecondsNow());
     std::fflush(stdout);
@@ -261,6 +264,7 @@ int main(int argc, char** argv) {
     const std::pair<FirstSound, const char*> firstSounds[] = {
         {FirstSound::AtStartUp, "asked for at start-up, before any window"},
         {FirstSound::WhenPainted, "asked for the moment the window is painted"},
+        {FirstSound::Reached, "asked for 150 ms after that (the quickest hand)"},
         {FirstSound::Settled, "asked for half a second after that"},
     };
     std::vector<double> firstDelays[std::size(firstSounds)];
