@@ -34,6 +34,16 @@ protected:
     ResultsWindow& results() { return *program->resultsWindow; }
     SettingsWindow& settings() { return *program->settingsWindow; }
 
+    // Starts afresh, opens a window with `open` and waits until `window` has the keyboard.
+    tk::Form* openedWithKeyboard(const std::function<void()>& open,
+                                 const std::function<tk::Form*()>& window) {
+        startShown();
+        open();
+        tk::Form* opened = window();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard() == opened->windowHandle(); }));
+        return opened;
+    }
+
     // The window that has the keyboard now.
     QWindow* keyboard() {
         QWindow* focus = QGuiApplication::focusWindow();
@@ -286,10 +296,7 @@ TEST_F(Keyboard, CommandKeysWorkWhereverTheKeyboardIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startShown();
-        c.open();
-        tk::Form* window = c.window();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == window->windowHandle(); }));
+        openedWithKeyboard(c.open, c.window);
         stroke(Qt::Key_2, Qt::ControlModifier);
         EXPECT_EQ(state().mode, kMode_TestStudy);
         EXPECT_FALSE(results().isVisible());
@@ -394,10 +401,7 @@ TEST_F(Keyboard, TabWalksEveryControlInLayoutOrderAndSpaceWorksIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startShown();
-        c.open();
-        tk::Form* window = c.window();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard() == window->windowHandle(); }));
+        tk::Form* window = openedWithKeyboard(c.open, c.window);
         QStringList walk;
         for (qsizetype i = 0; i < c.walk.size(); ++i) {
             walk << window->focusWidget()->objectName();
