@@ -66,13 +66,26 @@ bool xServerReachable() {
     return false;
 }
 
+// Whether Qt finds a desktop to open a window on without being told which: a Wayland
+// display, or an X server that answers. A DISPLAY whose server is gone (a desktop that
+// ended, a stale setting) has none, and Qt would abort with a message of its own.
+bool desktopReachable() {
+    return isSet("WAYLAND_DISPLAY") || xServerReachable();
+}
+
 const char* const kNoDisplay = "ルミナを始められません。\n"
                                "画面（X11 または Wayland のデスクトップ）が見つかりません"
                                "（環境変数 DISPLAY も WAYLAND_DISPLAY も設定されていません）。";
 
+std::string unreachableDisplayMessage() {
+    return std::string("ルミナを始められません。\n画面に接続できません"
+                       "（環境変数 DISPLAY が指す X サーバー ") +
+           std::getenv("DISPLAY") + " が応答しません）。";
+}
+
 int refuse(int argc, char** argv, const std::string& message) {
     std::fprintf(stderr, "lumina: %s\n", message.c_str());
-    if (hasDisplay()) {
+    if (isSet("QT_QPA_PLATFORM") ? hasDisplay() : desktopReachable()) {
         QApplication application(argc, argv);
         QTranslator qtTexts; // the box's button in Japanese
         if (qtTexts.load(QStringLiteral("qtbase_ja"),
@@ -142,8 +155,11 @@ int start(int argc, char** argv) {
 
     const Folder folder = named ? namedFolder(*named) : learnersOwnFolder(course);
     if (folder.refusal) return refuse(argc, argv, *folder.refusal);
-    if (!hasDisplay() && !isSet("QT_QPA_PLATFORM")) return refuse(argc, argv, kNoDisplay);
-    if (!isSet("QT_QPA_PLATFORM") && xServerReachable()) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!isSet("QT_QPA_PLATFORM")) {
+        if (!hasDisplay()) return refuse(argc, argv, kNoDisplay);
+        if (!desktopReachable()) return refuse(argc, argv, unreachableDisplayMessage());
+        if (xServerReachable()) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
     // The program's data folder is its current directory.
     if (chdir(folder.path.c_str()) != 0)
         return refuse(argc, argv, unpreparedMessage(folder.path, systemReason(errno)));

@@ -75,7 +75,8 @@ TEST_F(BareLauncher, WithoutACourseItNamesTheFolderAndExitsWithOne) {
 }
 
 // Whatever it is given or finds, the launcher ends with a message of its own and status 1,
-// never an abort: an empty --data, a link in a loop in the data folder, no HOME, no display.
+// never an abort: an empty --data, a link in a loop in the data folder, no HOME, no display,
+// a display whose X server is gone.
 TEST_F(BareLauncher, WhatItCannotUseGivesAMessageAndStatusOneNeverAnAbort) {
     // Enough of an installed course and of a data folder to get past the course checks.
     auto course = [](const QString& folder) {
@@ -90,30 +91,43 @@ TEST_F(BareLauncher, WhatItCannotUseGivesAMessageAndStatusOneNeverAnAbort) {
                 prefix.filePath("share/lumina/course/text/c1.txt"));
     QTemporaryDir looped;
     course(looped.path());
+    // A display number that no X server of this machine has.
+    constexpr const char* kGoneDisplay = ":7391";
     ASSERT_TRUE(QFile::link(looped.filePath("text/c1.txt"), looped.filePath("text/c1.txt")));
     const struct {
         const char* what;
         QStringList arguments;
         QStringList unset;    // besides those a terminal lacks
         const char* platform; // QT_QPA_PLATFORM, when set: a platform that needs no display
+        const char* display;  // DISPLAY, when set
         const char* says;
     } cases[] = {
-        {"--data \"\"", {"--data", ""}, {}, "offscreen", "教材のフォルダー"},
-        {"neither HOME nor XDG_DATA_HOME", {}, {"HOME"}, "offscreen", "HOME"},
-        {"no display", {}, {}, nullptr, "DISPLAY"},
+        {"--data \"\"", {"--data", ""}, {}, "offscreen", nullptr, "教材のフォルダー"},
+        {"neither HOME nor XDG_DATA_HOME", {}, {"HOME"}, "offscreen", nullptr, "HOME"},
+        {"no display", {}, {}, nullptr, nullptr, "DISPLAY"},
+        {"a display whose X server is gone", {}, {}, nullptr, kGoneDisplay, kGoneDisplay},
+        {"a missing folder, on a display whose X server is gone",
+         {"--data", ""},
+         {},
+         nullptr,
+         kGoneDisplay,
+         "教材のフォルダー"},
         // The folder is used: the program, which would report the file, is not installed.
         {"a link in a loop for the first lesson",
          {"--data", looped.path()},
          {},
          "offscreen",
+         nullptr,
          "プログラムを起動できません"},
     };
+    ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + (kGoneDisplay + 1)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QProcessEnvironment env = terminal();
         for (const QString& name : c.unset)
             env.remove(name);
         if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+        if (c.display) env.insert("DISPLAY", c.display);
         const QString message = refusal(env, c.arguments);
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
     }
