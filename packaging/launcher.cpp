@@ -66,10 +66,13 @@ bool xServerReachable() {
     return false;
 }
 
-// Whether Qt finds a desktop to open a window on without being told which: a Wayland
-// display, or an X server that answers. A DISPLAY whose server is gone (a desktop that
-// ended, a stale setting) has none, and Qt would abort with a message of its own.
-bool desktopReachable() {
+// Whether Qt can open a window on the platform it will use: X11, asked for by name or
+// chosen below, only where its X server answers; with no platform named, a Wayland display
+// too. A DISPLAY whose server is gone (a desktop that ended, a stale setting) has none, and
+// Qt would abort with a message of its own.
+bool desktopUsable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return std::strcmp(platform, "xcb") != 0 || xServerReachable();
     return isSet("WAYLAND_DISPLAY") || xServerReachable();
 }
 
@@ -77,15 +80,17 @@ const char* const kNoDisplay = "ルミナを始められません。\n"
                                "画面（X11 または Wayland のデスクトップ）が見つかりません"
                                "（環境変数 DISPLAY も WAYLAND_DISPLAY も設定されていません）。";
 
-std::string unreachableDisplayMessage() {
+std::string noDesktopMessage() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return kNoDisplay;
     return std::string("ルミナを始められません。\n画面に接続できません"
                        "（環境変数 DISPLAY が指す X サーバー ") +
-           std::getenv("DISPLAY") + " が応答しません）。";
+           display + " が応答しません）。";
 }
 
 int refuse(int argc, char** argv, const std::string& message) {
     std::fprintf(stderr, "lumina: %s\n", message.c_str());
-    if (isSet("QT_QPA_PLATFORM") ? hasDisplay() : desktopReachable()) {
+    if (hasDisplay() && desktopUsable()) {
         QApplication application(argc, argv);
         QTranslator qtTexts; // the box's button in Japanese
         if (qtTexts.load(QStringLiteral("qtbase_ja"),
@@ -155,11 +160,8 @@ int start(int argc, char** argv) {
 
     const Folder folder = named ? namedFolder(*named) : learnersOwnFolder(course);
     if (folder.refusal) return refuse(argc, argv, *folder.refusal);
-    if (!isSet("QT_QPA_PLATFORM")) {
-        if (!hasDisplay()) return refuse(argc, argv, kNoDisplay);
-        if (!desktopReachable()) return refuse(argc, argv, unreachableDisplayMessage());
-        if (xServerReachable()) setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+    if (!desktopUsable()) return refuse(argc, argv, noDesktopMessage());
+    if (!isSet("QT_QPA_PLATFORM") && xServerReachable()) setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The program's data folder is its current directory.
     if (chdir(folder.path.c_str()) != 0)
         return refuse(argc, argv, unpreparedMessage(folder.path, systemReason(errno)));

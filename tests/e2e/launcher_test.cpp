@@ -106,6 +106,7 @@ TEST_F(BareLauncher, WhatItCannotUseGivesAMessageAndStatusOneNeverAnAbort) {
         {"neither HOME nor XDG_DATA_HOME", {}, {"HOME"}, "offscreen", nullptr, "HOME"},
         {"no display", {}, {}, nullptr, nullptr, "DISPLAY"},
         {"a display whose X server is gone", {}, {}, nullptr, kGoneDisplay, kGoneDisplay},
+        {"X11 asked for by name, its server gone", {}, {}, "xcb", kGoneDisplay, kGoneDisplay},
         {"a missing folder, on a display whose X server is gone",
          {"--data", ""},
          {},
