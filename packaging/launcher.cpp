@@ -88,9 +88,18 @@ std::string noDesktopMessage() {
            display + " が応答しません）。";
 }
 
+// Whether a box would reach a learner: a desktop to show it on, and no platform named
+// that draws without a screen (where a box would wait for an answer that never comes).
+bool boxSeen() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool screenless = platform && (std::strcmp(platform, "offscreen") == 0 ||
+                                         std::strcmp(platform, "minimal") == 0);
+    return !screenless && hasDisplay() && desktopUsable();
+}
+
 int refuse(int argc, char** argv, const std::string& message) {
     std::fprintf(stderr, "lumina: %s\n", message.c_str());
-    if (hasDisplay() && desktopUsable()) {
+    if (boxSeen()) {
         QApplication application(argc, argv);
         QTranslator qtTexts; // the box's button in Japanese
         if (qtTexts.load(QStringLiteral("qtbase_ja"),
