@@ -10,15 +10,14 @@
 // Prints p50 and p99 of each, the player's ratio to the baseline, and how long play()
 // itself takes to return.
 //
-// The player is the program's: the sound library opened at run time, contacting the server
-// once a window has painted its first frame, as in the program (an offscreen window here).
-// The first sound of a process is measured on its own, in fresh processes of this program:
-// asked for at start-up, when the first play has to open the sound library and contact the
-// server itself; the moment the window is painted, while the contact begins; 150 ms later,
-// the quickest a hand answers a window it sees (no learner's key or click comes sooner);
-// and half a second later.
+// The player is the program's, made as the program makes it: before its window, contacting
+// the server at once on its own thread. The first sound of a process is measured on its
+// own, in fresh processes of this program: asked for at start-up, the moment the player is
+// made, while its contact has only begun; the moment a window (offscreen here) is painted;
+// 150 ms later, the quickest a hand answers a window it sees (no learner's key or click
+// comes sooner); and half a second later.
 #include "bench/nullsink.h"
-#include "platform/sound_loader.h"
+#include "platform/sound_pulse.h"
 
 #include <QApplication>
 #include <QFile>
@@ -113,25 +112,10 @@ long long nanosecondsNow() {
         .count();
 }
 
-// A window shown and painted, after which `player` contacts the server, as the program's
-// main window has it do.
-void showWindowFor(tk::LoadedSoundPlayer& player, QWidget& window) {
-    window.resize(100, 100);
-    player.contactAfterFirstFrame(window);
-    window.show();
-}
-
-// The sound library measured: the one built with this bench, or the one that
-// LUMINA_BENCH_SOUND_LIBRARY names, so that two players can be weighed under one server.
-QString soundLibrary() {
-    return qEnvironmentVariable("LUMINA_BENCH_SOUND_LIBRARY",
-                                QStringLiteral(LUMINA_SOUND_LIBRARY_PATH));
-}
-
 // When a fresh process asks for its first sound.
 enum class FirstSound {
-    AtStartUp,   // before any window: the play opens the library and contacts the server
-    WhenPainted, // the moment its window is painted, while the contact begins
+    AtStartUp,   // the moment the player is made, before any window
+    WhenPainted, // the moment its window is painted
     Reached,     // 150 ms after that: the quickest a learner's hand answers the window
     Settled,     // half a second after its window is painted
 };
@@ -140,10 +124,11 @@ constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "reached", "s
 // The child's side of a first sound: a fresh player, a window painted unless the sound is
 // asked for at start-up, then one play, whose moment goes to the standard output.
 int playFirstSound(const QString& tonePath, FirstSound when) {
-    tk::LoadedSoundPlayer player(soundLibrary());
+    tk::PulseSoundPlayer player;
     QWidget window;
     if (when != FirstSound::AtStartUp) {
-        showWindowFor(player, window);
+        window.resize(100, 100);
+        window.show();
         while (!window.windowHandle() || !window.windowHandle()->isExposed())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.repaint();
@@ -220,9 +205,7 @@ int main(int argc, char** argv) {
     }
     file.close();
 
-    tk::LoadedSoundPlayer player(soundLibrary());
-    QWidget window;
-    showWindowFor(player, window);
+    tk::PulseSoundPlayer player;
     lumina::nullsink::RawPlayback floor(server, kToneRate, 10);
     std::unique_ptr<Child> paplay;
     runEventsFor(1500ms); // the player contacts the server; pacat opens its stream
@@ -249,7 +232,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("sound library: %s\n", qPrintable(soundLibrary()));
     std::printf("delay from the call to the first loud sample at the null sink's monitor:\n");
     report("floor: raw stream opened ahead (pacat)", floorDelays);
     report("baseline: paplay started at the call", paplayDelays);
@@ -262,7 +244,7 @@ int main(int argc, char** argv) {
     if (lost) std::printf("runs lost (a sound not heard within 2 s): %d\n", lost);
 
     const std::pair<FirstSound, const char*> firstSounds[] = {
-        {FirstSound::AtStartUp, "asked for at start-up, before any window"},
+        {FirstSound::AtStartUp, "asked for as the player is made, before any window"},
         {FirstSound::WhenPainted, "asked for the moment the window is painted"},
         {FirstSound::Reached, "asked for 150 ms after that (the quickest hand)"},
         {FirstSound::Settled, "asked for half a second after that"},

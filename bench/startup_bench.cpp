@@ -2,10 +2,10 @@
 //
 // Three programs, each a fresh process per sample, each painting its window once and then
 // running on for a second as a learner's program would: the trainer (startup_trainer, the
-// program's own entry, run in the data folder with the sound library beside it) and two
-// baselines linked to Qt Widgets only (startup_baseline): an empty 800 x 600 main window,
-// and the same window with one label of Japanese in the interface face at 21 pixels. The
-// sides take turns, nine rounds, and the figures are medians:
+// program's own entry, run in the data folder) and two baselines linked to Qt Widgets only
+// (startup_baseline): an empty 800 x 600 main window, and the same window with one label of
+// Japanese in the interface face at 21 pixels. The sides take turns, nine rounds, and the
+// figures are medians:
 // - wall time from the start of the process to the window shown and painted, on the
 //   display the bench runs on; without one, on a private Xvfb, so that the window is
 //   really mapped;

@@ -58,9 +58,7 @@ void useWholeNumberScaling() {
 }
 
 DesktopProgram::DesktopProgram(const QString& baseDir)
-    : sound_(std::make_unique<tk::LoadedSoundPlayer>(QCoreApplication::applicationDirPath() +
-                                                     QStringLiteral("/" LUMINA_SOUND_LIBRARY))),
-      claim_(baseDir) {
+    : claim_(baseDir) {
     tk::installFontSubstitutes();
     if (qtTexts_.load(QStringLiteral("qtbase_ja"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -69,6 +67,9 @@ DesktopProgram::DesktopProgram(const QString& baseDir)
         errors_.report(
             QStringLiteral("このフォルダーのルミナはすでに起動しています。\n%1").arg(baseDir));
     if (claim_.outcome() != tk::DataFolderClaim::Outcome::Ours) return;
+    // The sound server is contacted now, on the player's own thread, while the window is
+    // made: the first frame waits for none of it, and no sound waits for it.
+    sound_ = std::make_unique<tk::PulseSoundPlayer>();
     Services services;
     services.baseDir = baseDir;
     services.sound = sound_.get();
@@ -89,9 +90,7 @@ bool DesktopProgram::showMainWindow() {
     if (!program_) return false;
     // A start-up that cannot go on reports alone, over no window.
     if (program_->mainWindow->started()) errors_.setOwner(program_->mainWindow.get());
-    if (!program_->showMainWindow()) return false;
-    sound_->contactAfterFirstFrame(*program_->mainWindow);
-    return true;
+    return program_->showMainWindow();
 }
 
 } // namespace lumina

@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "platform/fontdialog.h"
 #include "platform/single_copy.h"
-#include "platform/sound_loader.h"
+#include "platform/sound_pulse.h"
 
 #include <QTranslator>
 #include <memory>
@@ -23,24 +23,24 @@ void useWholeNumberScaling();
 
 class DesktopProgram {
 public:
-    // Needs a QApplication. Claims the data folder and creates the main window and the
-    // splash; the main window is not shown yet. When another copy runs on the folder,
-    // creates nothing: that copy is brought to the front, or the learner is told it could
-    // not be reached.
+    // Needs a QApplication. Claims the data folder, starts the sound player and creates the
+    // main window and the splash; the main window is not shown yet. When another copy runs
+    // on the folder, creates nothing: that copy is brought to the front, or the learner is
+    // told it could not be reached.
     explicit DesktopProgram(const QString& baseDir);
     ~DesktopProgram();
     // Another copy runs on the folder and came to the front in this one's place.
     bool handedOver() const { return claim_.outcome() == tk::DataFolderClaim::Outcome::HandedOver; }
-    // Shows the main window in the middle of the screen and what its start-up met over it,
-    // and contacts the sound server once it is painted; false, and nothing shown, when this
-    // copy does not run or its start-up failed (the learner has been told why).
+    // Shows the main window in the middle of the screen and what its start-up met over it;
+    // false, and nothing shown, when this copy does not run or its start-up failed (the
+    // learner has been told why).
     bool showMainWindow();
     Program& program() { return *program_; }
 
 private:
     // Qt's own dialogs (the font dialog, the buttons of the error box) in Japanese.
     QTranslator qtTexts_;
-    std::unique_ptr<tk::LoadedSoundPlayer> sound_;
+    std::unique_ptr<tk::PulseSoundPlayer> sound_;
     tk::SystemClock clock_;
     tk::MessageBoxReporter errors_;
     tk::SystemFontChooser fontChooser_;

@@ -1,27 +1,35 @@
-// The sound output as a client of the system's PulseAudio server (or of PipeWire's
-// PulseAudio service), straight through libpulse: voices and the chime on one stream at a
-// time, the warning beep on another. The client runs on a thread of its own, which feeds
-// the streams, so that a busy window thread never starves a sound. The program reaches it
-// through the sound library (sound_loader.h).
+// The sound output as a client of the desktop's PulseAudio server (or of PipeWire's
+// PulseAudio service), speaking the server's native protocol itself over its local socket:
+// voices and the chime on one stream at a time, the warning beep on another. The client
+// runs on a thread of its own, which contacts the server as soon as the player is made and
+// feeds the streams, so that a busy window thread never starves a sound and no sound waits
+// for a library to load.
 #pragma once
 
 #include "platform/pcm.h"
 #include "platform/sound.h"
 
 #include <memory>
-
-struct pa_threaded_mainloop;
-struct pa_context;
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace tk {
 
-class PulseChannel;
+// Where the server listens, in the order they are tried: the unix sockets that
+// PULSE_SERVER lists ("unix:PATH" or "PATH"; its other kinds of address are skipped), or
+// else the user's own server under PULSE_RUNTIME_PATH or XDG_RUNTIME_DIR and then the
+// system's.
+std::vector<std::string> pulseServerSockets();
+
+class PulseClient;
 
 class PulseSoundPlayer : public SoundPlayer {
 public:
-    // Starts the client's thread and its contact with the server; returns at once. A sound
-    // asked for before the server answers plays once it does.
-    PulseSoundPlayer();
+    // Starts the client's thread, which contacts the first server that answers at one of
+    // `sockets`; returns at once. A sound asked for before the server answers plays once it
+    // does; one asked for when no server answers is silent, and the next contacts anew.
+    explicit PulseSoundPlayer(std::vector<std::string> sockets = pulseServerSockets());
     ~PulseSoundPlayer() override;
     // Reads and decodes the file on each call, so that a file replaced on disk plays as it
     // is now.
@@ -30,15 +38,9 @@ public:
     void beep() override;
 
 private:
-    void start(PulseChannel& channel, PcmSound sound);
-    // Contacts the server, again after the contact was lost. Under the client's lock.
-    void connect();
-
-    pa_threaded_mainloop* loop_;
-    pa_context* context_ = nullptr;
-    std::unique_ptr<PulseChannel> sounds_;
-    std::unique_ptr<PulseChannel> warnings_;
-    PcmSound beep_;
+    const PcmSound beep_;
+    std::unique_ptr<PulseClient> client_;
+    std::thread thread_;
 };
 
 } // namespace tk

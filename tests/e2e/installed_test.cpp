@@ -98,7 +98,6 @@ protected:
 } // namespace
 
 TEST_F(InstalledTree, HoldsTheProgramTheCourseAndWhatTheDesktopNeeds) {
-    EXPECT_TRUE(QFileInfo(installed("libexec/lumina/lumina_sound.so")).isFile());
     for (const char* program : {"bin/lumina", "libexec/lumina/lumina"})
         EXPECT_TRUE(QFileInfo(installed(program)).isExecutable()) << program;
 

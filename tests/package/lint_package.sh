@@ -13,7 +13,7 @@ package=$(ls "$out"/lumina_*.deb)
 
 depends=$(dpkg-deb --field "$package" Depends)
 echo "Depends: $depends"
-for needed in fonts-ipafont-gothic libpulse0 libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+for needed in fonts-ipafont-gothic libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
   if ! grep -Eq "(^|, )$needed( |,|$)" <<<"$depends"; then
     echo "missing dependency: $needed"
     exit 1

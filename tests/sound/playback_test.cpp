@@ -1,10 +1,12 @@
 // Real sound: the player plays through a private PulseAudio server into a null sink, whose
 // monitor is recorded and read back as a timeline of which test tone was heard when.
 #include "bench/nullsink.h"
-#include "platform/sound_loader.h"
+#include "platform/sound_pulse.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ protected:
         ASSERT_TRUE(server_->running()) << qPrintable(server_->failure());
         ASSERT_TRUE(recorder_->waitUntilRunning(10s)) << "parec records nothing";
         ASSERT_TRUE(folder_.isValid());
-        player_ = std::make_unique<tk::LoadedSoundPlayer>(LUMINA_SOUND_LIBRARY_PATH);
+        player_ = std::make_unique<tk::PulseSoundPlayer>();
         start_ = recorder_->size();
     }
 
@@ -193,12 +195,102 @@ TEST_F(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
     EXPECT_NEAR(voiceWindows, 75, 2) << heard;
 }
 
-TEST_F(RealSound, WithoutItsLibraryEverySoundIsSilent) {
-    tk::LoadedSoundPlayer withoutLibrary(folder_.filePath(QStringLiteral("missing.so")));
-    withoutLibrary.play(toneFile("voice.wav", {{kLowHz, 0.3}}));
-    withoutLibrary.beep();
-    QTest::qWait(700);
-    expectTimeline(timeline(), R"(\.{30,})");
+// What a stand-in for the server at a socket of its own does with each connection.
+enum class Stand { Absent, Closes, Silent, RefusesAuth, RepliesEmpty, SendsHugeLength };
+
+// Commands on the wire, as a server writes them: a descriptor, then tagged numbers.
+QByteArray command(std::initializer_list<std::uint32_t> numbers) {
+    QByteArray body;
+    for (std::uint32_t number : numbers) {
+        body += 'L';
+        for (int shift = 24; shift >= 0; shift -= 8)
+            body += char(number >> shift);
+    }
+    QByteArray packet;
+    for (std::uint32_t word : {std::uint32_t(body.size()), 0xFFFFFFFFu, 0u, 0u, 0u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            packet += char(word >> shift);
+    return packet + body;
+}
+
+class StandInServer {
+public:
+    StandInServer(const QString& path, Stand stand) : stand_(stand) {
+        if (stand == Stand::Absent) return;
+        EXPECT_TRUE(server_.listen(path)) << qPrintable(server_.errorString());
+        QObject::connect(&server_, &QLocalServer::newConnection, [this] { answer(); });
+    }
+
+private:
+    void answer() {
+        while (QLocalSocket* client = server_.nextPendingConnection()) {
+            constexpr std::uint32_t kError = 0, kReply = 2, kAccessDenied = 1;
+            switch (stand_) {
+            case Stand::Closes:
+                client->close();
+                break;
+            case Stand::RefusesAuth: // the first command is the introduction, tag 0
+                client->write(command({kError, 0, kAccessDenied}));
+                break;
+            case Stand::RepliesEmpty: // every command seems answered, with nothing in it
+                for (std::uint32_t tag = 0; tag < 3; ++tag)
+                    client->write(command({kReply, tag}));
+                break;
+            case Stand::SendsHugeLength: // a descriptor whose body would never end
+                client->write(QByteArray(8, char(0xFF)) + QByteArray(12, 0));
+                break;
+            case Stand::Absent:
+            case Stand::Silent:
+                break;
+            }
+        }
+    }
+
+    Stand stand_;
+    QLocalServer server_;
+};
+
+TEST_F(RealSound, AServerThatFailsLeavesSoundsSilentAndTheNextSoundContactsItAnew) {
+    // The player's only address is a link, first to the stand-in, then to the real server.
+    const std::string realServer = tk::pulseServerSockets().front();
+    const QString address = folder_.filePath(QStringLiteral("server"));
+    // Whether the stand-in stays while the next sound is asked for: the player must leave a
+    // server that breaks the protocol on its own, but can only wait for a silent one.
+    const std::tuple<Stand, const char*, bool> stands[] = {
+        {Stand::Absent, "no server", true},
+        {Stand::Closes, "closes the connection", true},
+        {Stand::Silent, "answers nothing", false},
+        {Stand::RefusesAuth, "refuses the client", true},
+        {Stand::RepliesEmpty, "replies without the stream", true},
+        {Stand::SendsHugeLength, "announces a packet of 4 GB", true},
+    };
+    const QString voice = toneFile("voice.wav", {{kLowHz, 0.4}});
+    for (const auto& [stand, name, stays] : stands) {
+        SCOPED_TRACE(name);
+        const QString standIn = folder_.filePath(QStringLiteral("stand-in"));
+        QFile::remove(address);
+        ASSERT_TRUE(QFile::link(standIn, address));
+        {
+            auto server = std::make_unique<StandInServer>(standIn, stand);
+            tk::PulseSoundPlayer player({QFile::encodeName(address).toStdString()});
+            start_ = recorder_->size();
+            player.play(voice);
+            player.beep();
+            QTest::qWait(700);
+            expectTimeline(timeline(), R"(\.{30,})");
+
+            // The next sound contacts the real server through the link.
+            if (!stays) server.reset();
+            QTest::qWait(100);
+            QFile::remove(address);
+            ASSERT_TRUE(QFile::link(QString::fromStdString(realServer), address));
+            start_ = recorder_->size();
+            player.play(voice);
+            waitToHear('L');
+            QTest::qWait(500); // the voice plays out before the next case listens
+        }
+        QFile::remove(standIn);
+    }
 }
 
 } // namespace
