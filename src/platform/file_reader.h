@@ -2,7 +2,7 @@
 // holds under the expected name: a FIFO, a device, a link to /dev/zero, a file of any size.
 // It is opened without blocking, accepted only when it is a regular file, and read no
 // further than a limit its kind sets. The layer needs nothing but Qt Core and throws
-// nothing, so that the sound library reads voices through it too.
+// nothing, so that the sound player's thread reads the server's cookie through it too.
 #pragma once
 
 #include <QByteArray>

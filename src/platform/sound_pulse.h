@@ -6,7 +6,6 @@
 // for a library to load.
 #pragma once
 
-#include "platform/pcm.h"
 #include "platform/sound.h"
 
 #include <memory>
@@ -38,7 +37,6 @@ public:
     void beep() override;
 
 private:
-    const PcmSound beep_;
     std::unique_ptr<PulseClient> client_;
     std::thread thread_;
 };
