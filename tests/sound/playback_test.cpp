@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -193,6 +194,30 @@ TEST_F(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
     const auto voiceWindows =
         std::count(heard.begin(), heard.end(), 'L') + std::count(heard.begin(), heard.end(), 'M');
     EXPECT_NEAR(voiceWindows, 75, 2) << heard;
+}
+
+// The playback streams the server holds, as its own tool lists them.
+int streamsOnTheServer() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                          QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return -1;
+    return int(pactl.readAllStandardOutput().count('\n'));
+}
+
+TEST_F(RealSound, AKeyHeldDownPlaysTheLastPressWholeAndLeavesNoStreamBehind) {
+    // Auto-repeat: each press ends the voice before it, some while the server is still
+    // making its stream.
+    const QString voice = toneFile("voice.wav", {{kLowHz, 0.4}});
+    for (int press = 0; press < 20; ++press) {
+        player_->play(voice);
+        QTest::qWait(press % 2 ? 1 : 30);
+    }
+    waitToHear('L');
+    QTest::qWait(1500);
+    // The presses: the tone jumps in phase at each; then the last press, whole.
+    expectTimeline(timeline(), R"(\.*[LM?]*L{17,}~\.{30,})");
+    EXPECT_EQ(streamsOnTheServer(), 0) << "an ended voice's stream is still open";
 }
 
 // What a stand-in for the server at a socket of its own does with each connection.
