@@ -88,16 +88,24 @@ void Session::start(Stream stream, PcmSound sound) {
              .u32(kServersChoice) // the least the server asks for
              .u32(channel.tag)    // its own sync group, shared with no other stream
              .volumes(channels, kNormalVolume)
-             // No remapping, remixing, fixed format, rate or channels; may move; no
-             // variable rate; not muted; no latency adjusting.
-             .boolean(false).boolean(false).boolean(false).boolean(false)
-             .boolean(false).boolean(false).boolean(false).boolean(false).boolean(false)
+             .boolean(false) // channels may be remapped
+             .boolean(false) // and remixed
+             .boolean(false) // its own sample format, not the sink's
+             .boolean(false) // its own rate
+             .boolean(false) // its own channels
+             .boolean(false) // may move to another sink
+             .boolean(false) // a fixed rate
+             .boolean(false) // not muted
+             .boolean(false) // no latency adjusting
              .properties(media)
-             // The volume above is not set; no early requests; mute not set; may suspend;
-             // is not ended by a suspend; absolute volume; no passthrough.
-             .boolean(false).boolean(false).boolean(false).boolean(false)
-             .boolean(false).boolean(false).boolean(false)
-             .u8(0) // no encoded formats: the sample format above
+             .boolean(false) // the volume above not set: the server's own
+             .boolean(false) // no early requests
+             .boolean(false) // mute not set
+             .boolean(false) // keeps the sink awake while it plays
+             .boolean(false) // not ended by a suspend
+             .boolean(false) // absolute volume
+             .boolean(false) // no passthrough
+             .u8(0)          // no encoded formats: the sample format above
              .packet());
 }
 
@@ -120,9 +128,9 @@ void Session::feed(Channel& channel) {
     const qsizetype total = channel.sound.frames.size();
     const auto* frames = reinterpret_cast<const std::uint8_t*>(channel.sound.frames.constData());
     while (channel.requested > 0 && channel.written < total) {
-        const auto length = qsizetype(std::min<std::uint64_t>(
-            {channel.requested, std::uint64_t(kMaxAudioPacket),
-             std::uint64_t(total - channel.written)}));
+        const auto length =
+            qsizetype(std::min<std::uint64_t>({channel.requested, std::uint64_t(kMaxAudioPacket),
+                                               std::uint64_t(total - channel.written)}));
         send(audioDescriptor(channel.index, std::uint32_t(length)));
         out_.insert(out_.end(), frames + channel.written, frames + channel.written + length);
         channel.written += length;
@@ -184,7 +192,7 @@ bool Session::handle(std::span<const std::uint8_t> body) {
 }
 
 Session::Channel* Session::find(std::initializer_list<Channel::State> states,
-                                 std::uint32_t Channel::*field, std::uint32_t value) {
+                                std::uint32_t Channel::*field, std::uint32_t value) {
     for (Channel& channel : channels_)
         if (std::ranges::find(states, channel.state) != states.end() && channel.*field == value)
             return &channel;

@@ -115,8 +115,8 @@ CommandWriter& CommandWriter::volumes(std::uint8_t channels, std::uint32_t volum
     return *this;
 }
 
-CommandWriter& CommandWriter::properties(
-    std::span<const std::pair<std::string_view, std::string_view>> list) {
+CommandWriter&
+CommandWriter::properties(std::span<const std::pair<std::string_view, std::string_view>> list) {
     tag(kTagProperties);
     for (const auto& [key, value] : list) {
         string(key);

@@ -32,7 +32,8 @@ QByteArray voiceFile(const QString& path) {
 
 // Where the server's cookie may be, in the order libraries of its clients look.
 std::vector<QString> cookiePaths() {
-    if (const QString named = qEnvironmentVariable("PULSE_COOKIE"); !named.isEmpty()) return {named};
+    if (const QString named = qEnvironmentVariable("PULSE_COOKIE"); !named.isEmpty())
+        return {named};
     const QString home = qEnvironmentVariable("HOME");
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     std::vector<QString> paths;

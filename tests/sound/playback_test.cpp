@@ -199,8 +199,8 @@ TEST_F(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
 // The playback streams the server holds, as its own tool lists them.
 int streamsOnTheServer() {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                          QStringLiteral("sink-inputs")});
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
     if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return -1;
     return int(pactl.readAllStandardOutput().count('\n'));
 }

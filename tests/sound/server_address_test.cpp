@@ -30,7 +30,9 @@ TEST(ServerAddress, FollowsPulseServerOrElseTheUsersAndTheSystemsServer) {
         {"tcp:host", nullptr, "/run/user/1000", {}},
         // Unset or blank: the user's server, then the system's.
         {nullptr, nullptr, "/run/user/1000", {"/run/user/1000/pulse/native", "/run/pulse/native"}},
-        {" ", "/home/k/.pulse", "/run/user/1000",
+        {" ",
+         "/home/k/.pulse",
+         "/run/user/1000",
          {"/home/k/.pulse/native", "/run/user/1000/pulse/native", "/run/pulse/native"}},
         {nullptr, nullptr, nullptr, {"/run/pulse/native"}},
     };
