@@ -57,8 +57,7 @@ void useWholeNumberScaling() {
     roundScaleVariable("QT_SCREEN_SCALE_FACTORS");
 }
 
-DesktopProgram::DesktopProgram(const QString& baseDir)
-    : claim_(baseDir) {
+DesktopProgram::DesktopProgram(const QString& baseDir) : claim_(baseDir) {
     tk::installFontSubstitutes();
     if (qtTexts_.load(QStringLiteral("qtbase_ja"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
