@@ -39,9 +39,7 @@ std::vector<std::uint8_t> descriptor(std::uint32_t length, std::uint32_t channel
 } // namespace
 
 Descriptor readDescriptor(std::span<const std::uint8_t> bytes) {
-    return {bigEndian32(bytes.subspan(0)), bigEndian32(bytes.subspan(4)),
-            bigEndian32(bytes.subspan(8)), bigEndian32(bytes.subspan(12)),
-            bigEndian32(bytes.subspan(16))};
+    return {bigEndian32(bytes.subspan(0)), bigEndian32(bytes.subspan(4))};
 }
 
 CommandWriter::CommandWriter(Command command, std::uint32_t tag) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,12 +16,9 @@ namespace tk::pulse {
 // The protocol version the client speaks: the fields of its commands are those of this
 // version, which every server since 2012 understands.
 constexpr std::uint32_t kProtocolVersion = 32;
-// The version's low half; the high bits carry the server's shared-memory flags.
-constexpr std::uint32_t kVersionMask = 0xFFFF;
 constexpr std::size_t kCookieSize = 256;
 // The channel of packets that carry commands; audio packets name their stream's channel.
 constexpr std::uint32_t kCommandChannel = 0xFFFFFFFF;
-constexpr std::uint32_t kInvalidIndex = 0xFFFFFFFF;
 constexpr std::size_t kDescriptorSize = 20;
 
 enum Command : std::uint32_t {
@@ -40,13 +36,11 @@ enum Command : std::uint32_t {
 // The server's sample formats.
 enum SampleCode : std::uint8_t { kU8 = 0, kS16LE = 3, kFloat32LE = 5, kS32LE = 7 };
 
-// A packet's descriptor: the body's length, its channel, and for audio a seek offset and mode.
+// What a packet's descriptor tells a reader: the body's length and its channel. (Its other
+// words, a seek offset and mode, only matter to audio the client sends.)
 struct Descriptor {
     std::uint32_t length = 0;
     std::uint32_t channel = 0;
-    std::uint32_t offsetHigh = 0;
-    std::uint32_t offsetLow = 0;
-    std::uint32_t flags = 0;
 };
 
 // Reads a descriptor from the first kDescriptorSize bytes of `bytes`, which must hold them.

@@ -1,6 +1,7 @@
 // Real sound: the player plays through a private PulseAudio server into a null sink, whose
 // monitor is recorded and read back as a timeline of which test tone was heard when.
 #include "bench/nullsink.h"
+#include "platform/pulse_wire.h"
 #include "platform/sound_pulse.h"
 
 #include <QDir>
@@ -223,19 +224,14 @@ TEST_F(RealSound, AKeyHeldDownPlaysTheLastPressWholeAndLeavesNoStreamBehind) {
 // What a stand-in for the server at a socket of its own does with each connection.
 enum class Stand { Absent, Closes, Silent, RefusesAuth, RepliesEmpty, SendsHugeLength };
 
-// Commands on the wire, as a server writes them: a descriptor, then tagged numbers.
-QByteArray command(std::initializer_list<std::uint32_t> numbers) {
-    QByteArray body;
-    for (std::uint32_t number : numbers) {
-        body += 'L';
-        for (int shift = 24; shift >= 0; shift -= 8)
-            body += char(number >> shift);
-    }
-    QByteArray packet;
-    for (std::uint32_t word : {std::uint32_t(body.size()), 0xFFFFFFFFu, 0u, 0u, 0u})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            packet += char(word >> shift);
-    return packet + body;
+// A command as a server writes it: numbers after the command and its tag.
+QByteArray command(tk::pulse::Command name, std::uint32_t tag,
+                   std::initializer_list<std::uint32_t> numbers = {}) {
+    tk::pulse::CommandWriter writer(name, tag);
+    for (std::uint32_t number : numbers)
+        writer.u32(number);
+    const std::vector<std::uint8_t> packet = writer.packet();
+    return QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(packet.size()));
 }
 
 class StandInServer {
@@ -249,17 +245,17 @@ public:
 private:
     void answer() {
         while (QLocalSocket* client = server_.nextPendingConnection()) {
-            constexpr std::uint32_t kError = 0, kReply = 2, kAccessDenied = 1;
+            constexpr std::uint32_t kAccessDenied = 1;
             switch (stand_) {
             case Stand::Closes:
                 client->close();
                 break;
             case Stand::RefusesAuth: // the first command is the introduction, tag 0
-                client->write(command({kError, 0, kAccessDenied}));
+                client->write(command(tk::pulse::kError, 0, {kAccessDenied}));
                 break;
             case Stand::RepliesEmpty: // every command seems answered, with nothing in it
                 for (std::uint32_t tag = 0; tag < 3; ++tag)
-                    client->write(command({kReply, tag}));
+                    client->write(command(tk::pulse::kReply, tag));
                 break;
             case Stand::SendsHugeLength: // a descriptor whose body would never end
                 client->write(QByteArray(8, char(0xFF)) + QByteArray(12, 0));
