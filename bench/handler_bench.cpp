@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/message_dialog.h"
 #include "app/program.h"
-#include "platform/font.h"
+#include "toolkit/font.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

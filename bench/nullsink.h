@@ -6,7 +6,7 @@
 // runs as root in CI, beside a desktop's own sound server, and several at once.
 #pragma once
 
-#include "platform/pcm.h"
+#include "sound/pcm.h"
 
 #include <QByteArray>
 #include <QString>

@@ -17,7 +17,7 @@
 // 150 ms later, the quickest a hand answers a window it sees (no learner's key or click
 // comes sooner); and half a second later.
 #include "bench/nullsink.h"
-#include "platform/sound_pulse.h"
+#include "sound/sound_pulse.h"
 
 #include <QApplication>
 #include <QFile>

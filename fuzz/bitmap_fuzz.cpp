@@ -1,5 +1,5 @@
 // The bitmap reader on any bytes: no image, or one with pixels.
-#include "platform/bitmap.h"
+#include "toolkit/bitmap.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // limit, the rest is the file's content. A regular file, or a link to one, gives its content
 // up to the limit (whole, or refused as too large); anything else fails at once, never
 // blocks and gives no bytes.
-#include "platform/file_reader.h"
+#include "storage/file_reader.h"
 
 #include <QDir>
 #include <QFile>

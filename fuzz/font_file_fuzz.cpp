@@ -1,7 +1,7 @@
 // The font file's reader on any bytes: it rejects them as damaged, or the properties it
 // gives write back to a stream that reads again to the same properties.
-#include "platform/componentstream.h"
-#include "platform/errors.h"
+#include "toolkit/componentstream.h"
+#include "toolkit/errors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The lesson-file reader on any bytes: the file's lines fill one chapter of the text
 // tables, no line holds a line end, and every text of the chapter can be looked up.
 #include "app/rules.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // and a beep are started, then the input arrives as the server's bytes, in pieces whose
 // sizes its first byte sets. Whatever arrives, what the client sends stays a sequence of
 // whole packets, and the audio in them never exceeds the sounds it was given.
-#include "platform/pulse_session.h"
+#include "sound/pulse_session.h"
 
 #include <cstdint>
 #include <cstdlib>

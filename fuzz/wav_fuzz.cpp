@@ -1,6 +1,6 @@
 // The sound player's WAV decoder on any bytes: nothing, or whole sample frames of a format
 // an audio output takes.
-#include "platform/pcm.h"
+#include "sound/pcm.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 //
 // With --icons it writes the program's icon for the desktop instead, as an icon theme's
 // hicolor/ tree under <icon-folder>.
-#include "platform/font.h"
+#include "toolkit/font.h"
 #include "tools/bitmaps.h"
 #include "tools/chime.h"
 #include "tools/course.h"

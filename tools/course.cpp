@@ -1,7 +1,7 @@
 #include "tools/course.h"
 
-#include "platform/codec.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "text/codec.h"
 
 #include <QDir>
 #include <QRegularExpression>

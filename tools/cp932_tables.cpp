@@ -1,8 +1,8 @@
-// Writes the program's CP932 tables as C++ (see platform/codec.cpp), read off the system's
+// Writes the program's CP932 tables as C++ (see text/codec.cpp), read off the system's
 // own windows-31j converter when the program is built, so that the program converts texts
 // exactly as that converter does without opening it at run time. Stops with an error when
 // the converter is missing or behaves in a way the tables cannot hold.
-#include "platform/cp932_layout.h"
+#include "text/cp932_layout.h"
 
 #include <QByteArray>
 #include <QFile>

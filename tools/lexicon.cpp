@@ -1,6 +1,6 @@
 #include "tools/lexicon.h"
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 #include <QFile>
 #include <QRegularExpression>

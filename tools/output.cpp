@@ -1,6 +1,6 @@
 #include "tools/output.h"
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 #include <QDir>
 #include <QFile>

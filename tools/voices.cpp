@@ -1,6 +1,6 @@
 #include "tools/voices.h"
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "tools/output.h"
 #include "tools/wav.h"
 

@@ -2,7 +2,7 @@
 // engine, levels and lead-ins.
 #pragma once
 
-#include "platform/pcm.h"
+#include "sound/pcm.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace lumina::data {
 
-// The WAV format itself lives with the program's sound output (platform/pcm.h).
+// The WAV format itself lives with the program's sound output (sound/pcm.h).
 using Sound = tk::MonoSound;
 using tk::encodeWav;
 using tk::parseWav;

@@ -1,7 +1,6 @@
 // The pictures that belong to the window layouts, at their exact sizes. Those with words
-// are drawn when the program is built and stored in it (`stored`): drawing text needs a
-// font of its own for each size, which every start would pay for; the rest are drawn when
-// the windows are created.
+// are drawn when the program is built, by tools/store_artwork.cpp, and stored in it
+// (`stored`); the rest are drawn when the windows are created.
 #pragma once
 
 #include <QImage>
@@ -13,8 +12,6 @@ enum class Stored { Check, Delete, Setting, Exit, Replay1, Replay2, Replay3, Poi
 constexpr int kStoredCount = int(Stored::Splash) + 1;
 // A picture with words as the program stores it.
 QImage stored(Stored picture);
-// A picture with words drawn, for storing it when the program is built.
-QImage draw(Stored picture);
 
 // The design picture of the main window's background: its four bands.
 QImage designBackground();

@@ -2,7 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/main_window.h"
-#include "platform/font.h"
+#include "toolkit/font.h"
 
 #include <QApplication>
 #include <QGuiApplication>

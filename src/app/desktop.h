@@ -3,11 +3,11 @@
 #pragma once
 
 #include "app/program.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/fontdialog.h"
-#include "platform/single_copy.h"
-#include "platform/sound_pulse.h"
+#include "sound/sound_pulse.h"
+#include "storage/single_copy.h"
+#include "toolkit/clock.h"
+#include "toolkit/errors.h"
+#include "toolkit/fontdialog.h"
 
 #include <QTranslator>
 #include <memory>

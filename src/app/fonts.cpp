@@ -1,6 +1,6 @@
 #include "app/fonts.h"
 
-#include "platform/codec.h"
+#include "text/codec.h"
 
 namespace lumina {
 

@@ -1,7 +1,7 @@
 // The program's UI face and the fonts its windows are made with.
 #pragma once
 
-#include "platform/font.h"
+#include "toolkit/font.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Main window: the lesson texts and the voices.
 #include "app/main_window.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "toolkit/errors.h"
 
 namespace lumina {
 

@@ -3,7 +3,7 @@
 #include "app/message_dialog.h"
 #include "app/results_window.h"
 #include "app/settings_window.h"
-#include "platform/codec.h"
+#include "text/codec.h"
 
 namespace lumina {
 

@@ -6,8 +6,8 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
-#include "platform/codec.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "text/codec.h"
 
 #include <QApplication>
 #include <cmath>

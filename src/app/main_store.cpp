@@ -5,9 +5,9 @@
 // and costs at most the change being saved.
 #include "app/main_window.h"
 #include "app/record.h"
-#include "platform/componentstream.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "toolkit/componentstream.h"
+#include "toolkit/errors.h"
 
 #include <QFileInfo>
 #include <QTime>

@@ -7,13 +7,13 @@
 
 #include "app/program.h"
 #include "app/rules.h"
-#include "platform/bitmap.h"
-#include "platform/edit.h"
-#include "platform/form.h"
-#include "platform/label.h"
-#include "platform/picture.h"
-#include "platform/speedbutton.h"
-#include "platform/timer.h"
+#include "toolkit/bitmap.h"
+#include "toolkit/edit.h"
+#include "toolkit/form.h"
+#include "toolkit/label.h"
+#include "toolkit/picture.h"
+#include "toolkit/speedbutton.h"
+#include "toolkit/timer.h"
 
 #include <QStringList>
 #include <string>

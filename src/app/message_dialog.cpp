@@ -4,7 +4,7 @@
 #include "app/artwork.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
-#include "platform/codec.h"
+#include "text/codec.h"
 
 namespace lumina {
 

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "app/program.h"
-#include "platform/form.h"
-#include "platform/label.h"
-#include "platform/picture.h"
-#include "platform/speedbutton.h"
-#include "platform/timer.h"
+#include "toolkit/form.h"
+#include "toolkit/label.h"
+#include "toolkit/picture.h"
+#include "toolkit/speedbutton.h"
+#include "toolkit/timer.h"
 
 namespace lumina {
 

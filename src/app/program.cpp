@@ -5,7 +5,7 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace lumina {
 

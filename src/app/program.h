@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/state.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/fontdialog.h"
-#include "platform/sound.h"
-#include "platform/timer.h"
+#include "sound/sound.h"
+#include "toolkit/clock.h"
+#include "toolkit/errors.h"
+#include "toolkit/fontdialog.h"
+#include "toolkit/timer.h"
 
 #include <QString>
 #include <memory>

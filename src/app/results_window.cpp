@@ -4,7 +4,7 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/record.h"
-#include "platform/codec.h"
+#include "text/codec.h"
 
 #include <QFontMetrics>
 #include <QPainter>

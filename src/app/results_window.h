@@ -2,9 +2,9 @@
 #pragma once
 
 #include "app/program.h"
-#include "platform/form.h"
-#include "platform/speedbutton.h"
-#include "platform/stringgrid.h"
+#include "toolkit/form.h"
+#include "toolkit/speedbutton.h"
+#include "toolkit/stringgrid.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/rules.h"
 
-#include "platform/codec.h"
+#include "text/codec.h"
 
 #include <cmath>
 #include <cstdio>

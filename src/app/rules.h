@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/state.h"
-#include "platform/font.h"
+#include "toolkit/font.h"
 
 #include <string>
 #include <string_view>

@@ -5,8 +5,8 @@
 #include "app/main_window.h"
 #include "app/message_dialog.h"
 #include "app/results_window.h"
-#include "platform/codec.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "text/codec.h"
 
 namespace lumina {
 

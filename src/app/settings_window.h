@@ -2,12 +2,12 @@
 #pragma once
 
 #include "app/program.h"
-#include "platform/checkbox.h"
-#include "platform/fontdialog.h"
-#include "platform/form.h"
-#include "platform/groupbox.h"
-#include "platform/label.h"
-#include "platform/speedbutton.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/fontdialog.h"
+#include "toolkit/form.h"
+#include "toolkit/groupbox.h"
+#include "toolkit/label.h"
+#include "toolkit/speedbutton.h"
 
 namespace lumina {
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "app/program.h"
-#include "platform/form.h"
-#include "platform/picture.h"
-#include "platform/timer.h"
+#include "toolkit/form.h"
+#include "toolkit/picture.h"
+#include "toolkit/timer.h"
 
 namespace lumina {
 

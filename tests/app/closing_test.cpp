@@ -4,8 +4,8 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
-#include "platform/codec.h"
 #include "support/fixture.h"
+#include "text/codec.h"
 
 #include <QTest>
 #include <QWindow>

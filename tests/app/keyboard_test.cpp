@@ -5,9 +5,9 @@
 #include "app/message_dialog.h"
 #include "app/results_window.h"
 #include "app/settings_window.h"
-#include "platform/codec.h"
 #include "support/fixture.h"
 #include "support/keyboard.h"
+#include "text/codec.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,9 +6,9 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
-#include "platform/codec.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/fixture.h"
+#include "text/codec.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Study and test study: the views, the mode labels, the control buttons and keys, the
 // answer check and its advance.
 #include "app/message_dialog.h"
-#include "platform/codec.h"
 #include "support/fixture.h"
+#include "text/codec.h"
 
 #include <QTest>
 #include <QWindow>

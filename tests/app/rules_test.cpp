@@ -1,7 +1,7 @@
 // The pure rules: font sizes, line splitting, titles, final marks, orders and texts.
 #include "app/rules.h"
-#include "platform/codec.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "text/codec.h"
 
 #include <gtest/gtest.h>
 #include <set>

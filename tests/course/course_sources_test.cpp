@@ -2,7 +2,7 @@
 // the program would show wrongly, cut, or fail to load. Each fault names its file and line.
 #include "app/rules.h"
 #include "course_source.h"
-#include "platform/codec.h"
+#include "text/codec.h"
 #include "tools/course.h"
 #include "tools/lexicon.h"
 

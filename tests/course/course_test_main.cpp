@@ -1,5 +1,5 @@
 // Runs the course checks inside a Qt GUI application: measuring text needs Qt's fonts.
-#include "platform/font.h"
+#include "toolkit/font.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Checks of the data folder the builder wrote from the course: what the program loads at
 // run time must be there, in the form the program reads.
 #include "course_source.h"
-#include "platform/codec.h"
-#include "platform/file_reader.h"
+#include "storage/file_reader.h"
+#include "text/codec.h"
 #include "tools/wav.h"
 
 #include <QDir>

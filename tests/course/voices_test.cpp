@@ -1,6 +1,6 @@
 // The builder's voices: spoken by festival at the course's rate, made again exactly when
 // what they say changed, and a loud failure without the engine.
-#include "platform/files.h"
+#include "storage/files.h"
 #include "tools/voices.h"
 #include "tools/wav.h"
 

@@ -3,9 +3,9 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
-#include "platform/codec.h"
 #include "support/fixture.h"
 #include "support/keyboard.h"
+#include "text/codec.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -18,7 +18,7 @@
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
-#include "platform/single_copy.h"
+#include "storage/single_copy.h"
 #include "support/fixture.h"
 #include "support/keyboard.h"
 

@@ -2,8 +2,8 @@
 // toggle buttons, the way back to the earlier mode, and how the cells are drawn.
 #include "app/record.h"
 #include "app/results_window.h"
-#include "platform/codec.h"
 #include "support/fixture.h"
+#include "text/codec.h"
 
 #include <QPainter>
 #include <QTest>

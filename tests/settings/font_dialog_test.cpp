@@ -1,7 +1,7 @@
 // The real font dialog: what it gives back for what the learner leaves or changes, and
 // how it closes.
-#include "platform/codec.h"
-#include "platform/fontdialog.h"
+#include "text/codec.h"
+#include "toolkit/fontdialog.h"
 
 #include <QApplication>
 #include <QComboBox>

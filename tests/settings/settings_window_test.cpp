@@ -3,8 +3,8 @@
 #include "app/message_dialog.h"
 #include "app/record.h"
 #include "app/settings_window.h"
-#include "platform/codec.h"
 #include "support/fixture.h"
+#include "text/codec.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Real sound: the player plays through a private PulseAudio server into a null sink, whose
 // monitor is recorded and read back as a timeline of which test tone was heard when.
 #include "bench/nullsink.h"
-#include "platform/pulse_wire.h"
-#include "platform/sound_pulse.h"
+#include "sound/pulse_wire.h"
+#include "sound/sound_pulse.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Where the player looks for the sound server: as the desktop's own sound programs do, so
 // that it plays wherever they play.
-#include "platform/sound_pulse.h"
+#include "sound/sound_pulse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which WAV files the player decodes, into what, and which it refuses (and so keeps silent).
-#include "platform/pcm.h"
+#include "sound/pcm.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A label's component stream: the bytes the toolkit wrote, every form its writers of
 // different ages used, and damaged streams.
-#include "platform/codec.h"
-#include "platform/componentstream.h"
-#include "platform/errors.h"
 #include "test_bytes.h"
+#include "text/codec.h"
+#include "toolkit/componentstream.h"
+#include "toolkit/errors.h"
 
 #include <gtest/gtest.h>
 

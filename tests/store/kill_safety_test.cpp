@@ -3,9 +3,9 @@
 // LUMINA_KILLS sets how many times (40 unless set), for a long run:
 //     LUMINA_KILLS=320 ctest --test-dir build -R KillSafety --output-on-failure
 #include "app/record.h"
-#include "platform/componentstream.h"
 #include "saver_rounds.h"
 #include "support/fixture.h"
+#include "toolkit/componentstream.h"
 
 #include <QDir>
 #include <QFile>

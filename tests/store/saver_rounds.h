@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/state.h"
-#include "platform/label.h"
+#include "toolkit/label.h"
 
 namespace saver_rounds {
 

@@ -1,11 +1,11 @@
 // The save file and the font file of a running program: what survives a restart, what
 // start-up makes of files of every size and state, and saves that fail.
 #include "app/record.h"
-#include "platform/codec.h"
-#include "platform/componentstream.h"
 #include "support/file_states.h"
 #include "support/fixture.h"
 #include "test_bytes.h"
+#include "text/codec.h"
+#include "toolkit/componentstream.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,10 +2,10 @@
 // turned by hand for the timers and a recorder of error reports.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/sound.h"
-#include "platform/timer.h"
+#include "sound/sound.h"
+#include "toolkit/clock.h"
+#include "toolkit/errors.h"
+#include "toolkit/timer.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "support/fixture.h"
 
-#include "platform/codec.h"
+#include "text/codec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Runs the tests inside a Qt application, as the windows need one.
-#include "platform/font.h"
+#include "toolkit/font.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,0 +1,268 @@
+#include "sound/sound_pulse.h"
+
+#include "sound/pulse_session.h"
+#include "storage/file_reader.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace tk {
+
+namespace {
+
+// What the client holds for a server that does not read: a sound of several seconds and its
+// commands. A server that falls further behind is left.
+constexpr std::size_t kMaxOutgoing = 4 * 1024 * 1024;
+
+// A voice that cannot be read, or is no regular file or too large to be one, plays nothing.
+QByteArray voiceFile(const QString& path) {
+    return files::readFile(path, files::limits::kVoice, files::Extent::Whole).bytes;
+}
+
+// Where the server's cookie may be, in the order libraries of its clients look.
+std::vector<QString> cookiePaths() {
+    if (const QString named = qEnvironmentVariable("PULSE_COOKIE"); !named.isEmpty())
+        return {named};
+    const QString home = qEnvironmentVariable("HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    std::vector<QString> paths;
+    if (!config.isEmpty()) paths.push_back(config + QStringLiteral("/pulse/cookie"));
+    if (!home.isEmpty()) {
+        paths.push_back(home + QStringLiteral("/.config/pulse/cookie"));
+        paths.push_back(home + QStringLiteral("/.pulse-cookie"));
+    }
+    return paths;
+}
+
+// The first cookie found, or none (zeros): a local server knows the client by the
+// credentials the socket carries.
+std::array<std::uint8_t, pulse::kCookieSize> readCookie(const std::vector<QString>& paths) {
+    std::array<std::uint8_t, pulse::kCookieSize> cookie{};
+    for (const QString& path : paths) {
+        const QByteArray bytes =
+            files::readFile(path, qsizetype(cookie.size()), files::Extent::Prefix).bytes;
+        if (bytes.size() == qsizetype(cookie.size())) {
+            std::memcpy(cookie.data(), bytes.constData(), cookie.size());
+            break;
+        }
+    }
+    return cookie;
+}
+
+// A connected socket to the first server that answers, or -1.
+int connectToServer(const std::vector<std::string>& sockets) {
+    for (const std::string& path : sockets) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) continue;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return -1;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<std::string> pulseServerSockets() {
+    const QStringList listed =
+        qEnvironmentVariable("PULSE_SERVER").simplified().split(u' ', Qt::SkipEmptyParts);
+    std::vector<std::string> sockets;
+    if (!listed.isEmpty()) {
+        for (QString entry : listed) {
+            // A "{machine}" before an address names the machine it is for.
+            if (entry.startsWith(u'{')) entry = entry.mid(entry.indexOf(u'}') + 1);
+            if (entry.startsWith(QLatin1String("unix:"))) entry = entry.mid(5);
+            if (entry.startsWith(u'/')) sockets.push_back(entry.toStdString());
+        }
+        return sockets;
+    }
+    if (const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH"); !runtime.isEmpty())
+        sockets.push_back((runtime + QStringLiteral("/native")).toStdString());
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        sockets.push_back((runtime + QStringLiteral("/pulse/native")).toStdString());
+    sockets.push_back("/run/pulse/native");
+    return sockets;
+}
+
+// The client: its thread's loop and its connection to the server, over which a session
+// plays the sounds. Sounds are handed over under a lock; everything else belongs to the
+// thread.
+class PulseClient {
+public:
+    PulseClient(std::vector<std::string> sockets, std::vector<QString> cookies)
+        : sockets_(std::move(sockets)), cookies_(std::move(cookies)),
+          wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    ~PulseClient() {
+        if (socket_ >= 0) ::close(socket_);
+        if (wake_ >= 0) ::close(wake_);
+    }
+
+    PulseClient(const PulseClient&) = delete;
+    PulseClient& operator=(const PulseClient&) = delete;
+
+    // From any thread: `sound` ends what `stream` plays and plays in its place.
+    void ask(pulse::Stream stream, PcmSound sound) {
+        {
+            std::lock_guard lock(mutex_);
+            asked_[stream] = std::move(sound);
+        }
+        wake();
+    }
+
+    // From any thread: the client's loop ends.
+    void quit() {
+        {
+            std::lock_guard lock(mutex_);
+            quitting_ = true;
+        }
+        wake();
+    }
+
+    // The client's thread: contacts the server, then serves sounds until told to quit.
+    void run() {
+        if (wake_ < 0) return; // no way to be told of sounds: all are silent
+        connect();
+        for (;;) {
+            pollfd waiting[] = {{wake_, POLLIN, 0}, {socket_, POLLIN, 0}};
+            if (session_ && !session_->outgoing().empty()) waiting[1].events |= POLLOUT;
+            if (::poll(waiting, std::size(waiting), -1) < 0 && errno != EINTR) return;
+            if ((waiting[0].revents & POLLIN) && !takeAsked()) return;
+            if (session_ && waiting[1].revents) receive();
+            if (session_ && !session_->outgoing().empty()) flush();
+        }
+    }
+
+private:
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+    }
+
+    // Starts the sounds asked for since the last look; false when the client is to quit.
+    bool takeAsked() {
+        std::uint64_t count;
+        [[maybe_unused]] const ssize_t read = ::read(wake_, &count, sizeof count);
+        std::optional<PcmSound> asked[pulse::kStreams];
+        {
+            std::lock_guard lock(mutex_);
+            if (quitting_) return false;
+            std::swap(asked, asked_);
+        }
+        for (int stream = 0; stream < pulse::kStreams; ++stream)
+            if (asked[stream]) start(pulse::Stream(stream), std::move(*asked[stream]));
+        return true;
+    }
+
+    // A sound with no connection contacts the server first; when none answers, it is
+    // silent. An empty sound only ends the one playing.
+    void start(pulse::Stream stream, PcmSound sound) {
+        if (!session_ && (sound.frames.isEmpty() || !connect())) return;
+        session_->start(stream, std::move(sound));
+    }
+
+    bool connect() {
+        socket_ = connectToServer(sockets_);
+        if (socket_ < 0) return false;
+        session_.emplace(readCookie(cookies_));
+        credentialsDue_ = true;
+        return true;
+    }
+
+    void disconnect() {
+        ::close(socket_);
+        socket_ = -1;
+        session_.reset();
+    }
+
+    // Writes what the socket takes; the first bytes of a connection carry the client's
+    // credentials, by which a local server knows it.
+    void flush() {
+        std::vector<std::uint8_t>& out = session_->outgoing();
+        iovec data{out.data(), out.size()};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))] = {};
+        if (credentialsDue_) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_CREDENTIALS;
+            header->cmsg_len = CMSG_LEN(sizeof(ucred));
+            const ucred credentials{::getpid(), ::getuid(), ::getgid()};
+            std::memcpy(CMSG_DATA(header), &credentials, sizeof credentials);
+        }
+        const ssize_t sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) return disconnect();
+        if (sent > 0) {
+            credentialsDue_ = false;
+            out.erase(out.begin(), out.begin() + sent);
+        }
+        // A server that does not read is left rather than followed without end.
+        if (out.size() > kMaxOutgoing) disconnect();
+    }
+
+    // Hands what the server sent to the session; a server that closed the connection, or
+    // that the session leaves, is left.
+    void receive() {
+        for (;;) {
+            std::uint8_t buffer[16 * 1024];
+            const ssize_t count = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0 && errno == EAGAIN) return;
+            if (count <= 0 || !session_->received(std::span(buffer, std::size_t(count))))
+                return disconnect();
+        }
+    }
+
+    const std::vector<std::string> sockets_;
+    const std::vector<QString> cookies_;
+    const int wake_;
+
+    std::mutex mutex_;
+    std::optional<PcmSound> asked_[pulse::kStreams];
+    bool quitting_ = false;
+
+    int socket_ = -1;
+    std::optional<pulse::Session> session_; // while connected
+    bool credentialsDue_ = false;
+};
+
+PulseSoundPlayer::PulseSoundPlayer(std::vector<std::string> sockets)
+    : client_(std::make_unique<PulseClient>(std::move(sockets), cookiePaths())),
+      thread_([client = client_.get()] { client->run(); }) {}
+
+PulseSoundPlayer::~PulseSoundPlayer() {
+    client_->quit();
+    thread_.join();
+}
+
+void PulseSoundPlayer::play(const QString& path) {
+    std::optional<PcmSound> sound = decodeWav(voiceFile(path));
+    client_->ask(pulse::kVoice, sound ? std::move(*sound) : PcmSound{});
+}
+
+void PulseSoundPlayer::beep() {
+    // Made at the first warning, not while the program starts.
+    static const PcmSound kBeep = warningBeep();
+    client_->ask(pulse::kWarning, kBeep);
+}
+
+} // namespace tk

@@ -1,0 +1,67 @@
+#include "toolkit/edit.h"
+
+#include "text/codec.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace tk {
+
+namespace {
+class Cp932Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return heldByCp932(input) ? Acceptable : Invalid;
+    }
+};
+} // namespace
+
+Edit::Edit(QWidget* parent, const char* name) : QLineEdit(parent) {
+    setObjectName(QString::fromLatin1(name));
+    // Input arrives as single-byte characters: no input method composes text here.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setValidator(new Cp932Validator(this));
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (onRefused) guardEvent(this, onRefused);
+    });
+}
+
+std::string Edit::text() const {
+    return toCp932(QLineEdit::text());
+}
+
+void Edit::setText(const std::string& cp932) {
+    QLineEdit::setText(fromCp932(cp932));
+}
+
+void Edit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (onKeyPress && typed.size() == 1 && typed.at(0).unicode() < 128) {
+        char key = char(typed.at(0).unicode());
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = 13;
+        guardEvent(this, [&] { onKeyPress(key); });
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void Edit::showEvent(QShowEvent* event) {
+    if (fontPending_) {
+        fontPending_ = false;
+        applyFont(*this, *this, QPalette::Text);
+    }
+    QLineEdit::showEvent(event);
+}
+
+void Edit::fontChanged() {
+    if (isVisible())
+        applyFont(*this, *this, QPalette::Text);
+    else
+        fontPending_ = true;
+}
+
+} // namespace tk

@@ -1,0 +1,38 @@
+// A one-line edit box whose text is CP932 bytes. Every typed character reaches
+// `onKeyPress` before the box acts on it; a handler that sets the character to 0
+// swallows it. A character that CP932 cannot hold never enters the box, typed, pasted or
+// dropped: the edit that would bring it in is refused whole and `onRefused` raised, so
+// that the text read back is always the text on screen.
+#pragma once
+
+#include "toolkit/control.h"
+
+#include <QLineEdit>
+#include <functional>
+#include <string>
+
+namespace tk {
+
+class Edit : public QLineEdit, public FontHolder {
+    Q_OBJECT
+public:
+    Edit(QWidget* parent, const char* name);
+
+    std::string text() const;
+    void setText(const std::string& cp932);
+
+    std::function<void(char& key)> onKeyPress;
+    std::function<void()> onRefused;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A hidden box takes its font when it is shown: laying out text in a face loads that
+    // face, and the answer box starts hidden.
+    void fontChanged() override;
+
+private:
+    bool fontPending_ = false;
+};
+
+} // namespace tk

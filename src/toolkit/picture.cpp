@@ -1,0 +1,62 @@
+#include "toolkit/picture.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tk {
+
+Picture::Picture(QWidget* parent, const char* name) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Picture::setCanvas(const QImage& image) {
+    // An opaque image is drawn as it is; any other in the premultiplied layout.
+    canvas_ = image.format() == QImage::Format_RGB32
+                  ? image
+                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    update();
+}
+
+QImage& Picture::canvas() {
+    if (canvas_.size() != size()) {
+        QImage resized(size(), QImage::Format_ARGB32_Premultiplied);
+        resized.fill(Qt::transparent);
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, canvas_);
+        painter.end();
+        canvas_ = resized;
+    }
+    update();
+    return canvas_;
+}
+
+void Picture::setVisible(bool visible) {
+    if (pressed_ && !visible) {
+        hiddenWhilePressed_ = true;
+        update();
+        return;
+    }
+    hiddenWhilePressed_ = false;
+    QWidget::setVisible(visible);
+    update();
+}
+
+void Picture::paintEvent(QPaintEvent*) {
+    if (hiddenWhilePressed_) return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, canvas_);
+}
+
+void Picture::mousePressEvent(QMouseEvent* event) {
+    pressed_ = true;
+    deliverPress(this, event);
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent* event) {
+    pressed_ = event->buttons() != Qt::NoButton;
+    deliverRelease(this, event);
+    if (!pressed_ && hiddenWhilePressed_) setVisible(false);
+}
+
+} // namespace tk

@@ -1,0 +1,33 @@
+// A text button. A flat one shows its frame only under the mouse. It takes no focus unless
+// told to; then Tab reaches it, a mark shows it has the keyboard and Space works it.
+#pragma once
+
+#include "toolkit/control.h"
+
+#include <QToolButton>
+#include <functional>
+#include <string>
+
+namespace tk {
+
+class SpeedButton : public QToolButton, public FontHolder {
+    Q_OBJECT
+public:
+    SpeedButton(QWidget* parent, const char* name);
+
+    const std::string& caption() const { return caption_; }
+    void setCaption(const std::string& cp932);
+    void setFlat(bool flat) { setAutoRaise(flat); }
+    void setTakesFocus(bool takesFocus);
+
+    std::function<void()> onClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void fontChanged() override;
+
+private:
+    std::string caption_;
+};
+
+} // namespace tk
