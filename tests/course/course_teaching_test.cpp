@@ -1,11 +1,13 @@
 // Checks that every sentence can be typed exactly from its voice and its translation, as far
 // as a program can tell: numbers the learner must write in words, spellings the voice cannot
-// decide, commas the voice barely shows, and the look of the point lines that teach them.
+// decide, commas the voice barely shows, short and irregular forms taught before use, the
+// length of the later steps' sentences, and the look and the news of the point lines.
 #include "course_source.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace course_check {
 namespace {
@@ -272,6 +274,248 @@ TEST(CourseTeaching, NoPointGlossesAnExpressionAgain) {
         const auto [first, isNew] = glossed.try_emplace(key, line.where());
         EXPECT_TRUE(isNew) << line.where() << ": glosses again what " << first->second
                            << " taught: " << str(line.text);
+    }
+}
+
+// The words of a text as the checks below compare them: lower case, short forms whole.
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[a-z]+(?:'[a-z]+)?"));
+    QStringList words;
+    for (auto match = word.globalMatch(text.toLower()); match.hasNext();)
+        words.append(match.next().captured());
+    return words;
+}
+
+// Whether `text` holds `phrase` as whole words.
+bool saysPhrase(const QString& text, const QString& phrase) {
+    return (u' ' + wordsOf(text).join(u' ') + u' ').contains(u' ' + phrase + u' ');
+}
+
+// Short forms and irregular past forms, which a learner cannot type from the voice before a
+// point has taught them: each with what a point line names beside it when it teaches it,
+// the full form or the verb the form comes from.
+struct TaughtForm {
+    QString form;
+    QString source;
+};
+
+const std::vector<TaughtForm>& taughtForms() {
+    static const std::vector<TaughtForm> forms = [] {
+        const char* pairs[][2] = {
+            {"aren't", "are not"},
+            {"can't", "cannot"},
+            {"didn't", "did not"},
+            {"doesn't", "does not"},
+            {"don't", "do not"},
+            {"hasn't", "has not"},
+            {"haven't", "have not"},
+            {"i'd", "i would"},
+            {"i'll", "i will"},
+            {"i'm", "i am"},
+            {"i've", "i have"},
+            {"isn't", "is not"},
+            {"it's", "it is"},
+            {"let's", "let us"},
+            {"shouldn't", "should not"},
+            {"that's", "that is"},
+            {"we'd", "we would"},
+            {"you'd", "you had"},
+            {"you'll", "you will"},
+            {"we'll", "we will"},
+            {"he's", "he is"},
+            {"she's", "she is"},
+            {"there's", "there is"},
+            {"what's", "what is"},
+            {"won't", "will not"},
+            {"wasn't", "was not"},
+            {"weren't", "were not"},
+            {"ate", "eat"},
+            {"became", "become"},
+            {"began", "begin"},
+            {"bought", "buy"},
+            {"broke", "break"},
+            {"broken", "break"},
+            {"brought", "bring"},
+            {"built", "build"},
+            {"came", "come"},
+            {"caught", "catch"},
+            {"chose", "choose"},
+            {"done", "do"},
+            {"drank", "drink"},
+            {"drove", "drive"},
+            {"eaten", "eat"},
+            {"fell", "fall"},
+            {"felt", "feel"},
+            {"flew", "fly"},
+            {"forgot", "forget"},
+            {"found", "find"},
+            {"gave", "give"},
+            {"given", "give"},
+            {"gone", "go"},
+            {"got", "get"},
+            {"grew", "grow"},
+            {"had", "have"},
+            {"heard", "hear"},
+            {"held", "hold"},
+            {"hurt", "hurt"},
+            {"kept", "keep"},
+            {"knew", "know"},
+            {"known", "know"},
+            {"left", "leave"},
+            {"lent", "lend"},
+            {"lost", "lose"},
+            {"made", "make"},
+            {"meant", "mean"},
+            {"met", "meet"},
+            {"paid", "pay"},
+            {"ran", "run"},
+            {"rode", "ride"},
+            {"said", "say"},
+            {"sang", "sing"},
+            {"sat", "sit"},
+            {"saw", "see"},
+            {"seen", "see"},
+            {"sent", "send"},
+            {"slept", "sleep"},
+            {"sold", "sell"},
+            {"spent", "spend"},
+            {"spoke", "speak"},
+            {"spoken", "speak"},
+            {"stood", "stand"},
+            {"swam", "swim"},
+            {"taken", "take"},
+            {"taught", "teach"},
+            {"thought", "think"},
+            {"threw", "throw"},
+            {"told", "tell"},
+            {"took", "take"},
+            {"understood", "understand"},
+            {"went", "go"},
+            {"woke", "wake"},
+            {"won", "win"},
+            {"wore", "wear"},
+            {"written", "write"},
+            {"wrote", "write"},
+        };
+        std::vector<TaughtForm> made;
+        for (const auto& [form, source] : pairs)
+            made.push_back({QString::fromLatin1(form), QString::fromLatin1(source)});
+        return made;
+    }();
+    return forms;
+}
+
+// One text for each short or irregular form that a sentence of `course` uses before a point
+// line (its own or an earlier one) names it beside its full form or its verb.
+std::vector<std::string> untaughtFormFaults(const std::vector<Sentence>& course) {
+    std::vector<std::string> faults;
+    std::set<QString> taught, reported;
+    for (const Sentence& sentence : course) {
+        for (const QString& point : sentence.points)
+            for (const TaughtForm& form : taughtForms())
+                if (wordsOf(point).contains(form.form) && saysPhrase(point, form.source))
+                    taught.insert(form.form);
+        for (const QString& word : wordsOf(sentence.english.text)) {
+            const bool tracked = std::any_of(taughtForms().begin(), taughtForms().end(),
+                                             [&](const TaughtForm& f) { return f.form == word; });
+            if (tracked && !taught.contains(word) && reported.insert(word).second)
+                faults.push_back(sentence.english.where() + ": \"" + str(word) +
+                                 "\" before a point names it with what it stands for: " +
+                                 str(sentence.english.text));
+        }
+    }
+    return faults;
+}
+
+TEST(CourseTeaching, FormRuleFindsAShortOrPastFormUsedBeforeItIsTaught) {
+    const Sentence early = fixture(u"I'd like tea.", u"I'd like ～ で「～がほしい」。");
+    const Sentence teaches = fixture(u"I'd be glad.", u"I'd は I would の短縮形です。");
+    const Sentence past = fixture(u"I bought it.", u"buy - bought - bought と変化します。");
+    const Sentence pastUntaught = fixture(u"I bought a pen.", u"pen は「ペン」。");
+    const Sentence same = fixture(u"I hurt my arm.", u"hurt は過去形も hurt です。");
+    EXPECT_TRUE(untaughtFormFaults({teaches, early, past, same}).empty());
+    EXPECT_EQ(untaughtFormFaults({early, teaches}).size(), 1u);
+    EXPECT_EQ(untaughtFormFaults({pastUntaught, past, pastUntaught}).size(), 1u);
+    EXPECT_TRUE(untaughtFormFaults({fixture(u"I like tea.", u"like は「好き」。")}).empty());
+}
+
+TEST(CourseTeaching, ShortAndIrregularFormsAreTaughtBeforeUse) {
+    for (const std::string& fault : untaughtFormFaults(sentences()))
+        ADD_FAILURE() << fault;
+}
+
+// From step 3 on the course stays at A2, where a sentence a learner types from its voice
+// holds ten words at most.
+constexpr int kFirstSentenceOfStep3 = 201;
+constexpr int kMostWordsFromStep3 = 10;
+
+TEST(CourseTeaching, SentencesFromStepThreeHoldTenWordsAtMost) {
+    for (const Sentence& sentence : sentences()) {
+        const SourceLine& line = sentence.english;
+        const int number = (line.file->number - 1) * 10 + line.sentence();
+        const qsizetype words = line.text.split(u' ', Qt::SkipEmptyParts).size();
+        if (number >= kFirstSentenceOfStep3)
+            EXPECT_LE(words, kMostWordsFromStep3)
+                << line.where() << ": " << words << " words: " << str(line.text);
+    }
+}
+
+// A point line that states a grammar fact (a past form, a plural, a comparative, a short
+// form) about the same words as an earlier one says nothing new. Its keys are the fact and
+// the English words it names; a line whose every key an earlier line had repeats it.
+QStringList factKeys(const QString& point) {
+    static const std::pair<const char*, QRegularExpression> facts[] = {
+        {"past", QRegularExpression(QStringLiteral("過去形|と変化"))},
+        {"participle", QRegularExpression(QStringLiteral("過去分詞|と変化"))},
+        {"plural", QRegularExpression(QStringLiteral("複数形"))},
+        {"comparative", QRegularExpression(QStringLiteral("比較級"))},
+        {"superlative", QRegularExpression(QStringLiteral("最上級"))},
+        {"short form", QRegularExpression(QStringLiteral("短縮形|短くした形"))},
+    };
+    QStringList words = wordsOf(point);
+    words.sort();
+    words.removeDuplicates();
+    QStringList keys;
+    if (words.isEmpty()) return keys;
+    for (const auto& [fact, pattern] : facts)
+        if (pattern.match(point).hasMatch())
+            keys.append(QLatin1String(fact) + u':' + words.join(u' '));
+    return keys;
+}
+
+TEST(CourseTeaching, FactRuleKnowsTheSameFactOfTheSameWords) {
+    const struct {
+        const char16_t* first;
+        const char16_t* later;
+        bool same;
+    } cases[] = {
+        {u"shelf の複数形は shelves です。", u"shelves は shelf の複数形。", true},
+        {u"send - sent - sent と変化します。", u"sent は send の過去形です。", true},
+        {u"left は leave の過去形です。", u"leave - left - left と変化します。", false},
+        {u"sent は send の過去形です。", u"sent は send の過去分詞です。", false},
+        {u"smaller は small の比較級。", u"larger は large の比較級。", false},
+    };
+    for (const auto& c : cases) {
+        const QStringList first = factKeys(QString::fromUtf16(c.first));
+        const QStringList later = factKeys(QString::fromUtf16(c.later));
+        EXPECT_FALSE(first.isEmpty() || later.isEmpty()) << str(QString::fromUtf16(c.later));
+        const bool repeated = std::all_of(later.begin(), later.end(),
+                                          [&](const QString& key) { return first.contains(key); });
+        EXPECT_EQ(repeated, c.same) << str(QString::fromUtf16(c.later));
+    }
+}
+
+TEST(CourseTeaching, NoPointStatesAFactOfTheSameWordsAgain) {
+    std::map<QString, std::string> stated; // key -> where it was first stated
+    for (const SourceLine& line : linesOf(Role::Point)) {
+        const QStringList keys = factKeys(line.text);
+        const bool repeated = !keys.isEmpty() &&
+                              std::all_of(keys.begin(), keys.end(),
+                                          [&](const QString& key) { return stated.contains(key); });
+        EXPECT_FALSE(repeated) << line.where() << ": says again what " << stated[keys.value(0)]
+                               << " said: " << str(line.text);
+        for (const QString& key : keys)
+            stated.try_emplace(key, line.where());
     }
 }
 
