@@ -2,8 +2,8 @@
 // lumina_builddata --icons <icon-folder> <icon-name>
 //
 // Writes the folder the program runs from: text/ (the lesson files in CP932), onsei/ (the
-// sentences' voices and the chime), bmp/ (the main window's bitmaps) and an empty
-// savedata/. Work that is already done is skipped, so a re-run is quick.
+// sentences' voices, decoded from the course's, and the chime), bmp/ (the main window's bitmaps)
+// and an empty savedata/. Work that is already done is skipped, so a re-run is quick.
 //
 // With --icons it writes the program's icon for the desktop instead, as an icon theme's
 // hicolor/ tree under <icon-folder>.
@@ -70,27 +70,25 @@ void buildChime(const QString& onsei) {
     say(QStringLiteral("chime:    seikai.wav %1").arg(wrote ? "written" : "up to date"));
 }
 
-void buildVoices(const std::vector<Chapter>& course, const Lexicon& lexicon, const QString& onsei) {
-    VoicePlan plan = planVoices(course, lexicon, onsei);
-    if (!plan.jobs.empty())
-        say(QStringLiteral("voices:   making %1 with festival ...").arg(plan.jobs.size()));
-    makeVoices(plan);
-    say(QStringLiteral("voices:   %1 made, %2 up to date")
-            .arg(plan.jobs.size())
-            .arg(plan.upToDate));
+void buildVoices(const std::vector<Chapter>& course, const QString& courseFolder,
+                 const QString& onsei) {
+    const DecodedVoices voices =
+        decodeVoices(course, under(courseFolder, kVoicesFolderName), onsei);
+    say(QStringLiteral("voices:   %1 decoded, %2 up to date")
+            .arg(voices.decoded)
+            .arg(voices.upToDate));
 }
 
 void build(const QString& courseFolder, const QString& data) {
     const std::vector<Chapter> course = readCourse(courseFolder);
     if (course.empty())
         throw std::runtime_error("no lesson files cN.txt in " + courseFolder.toStdString());
-    const Lexicon lexicon = readLexicon(courseFolder);
     buildText(course, data);
     buildBitmaps(data);
     const QString onsei = under(data, QStringLiteral("onsei"));
     makeFolder(onsei);
     buildChime(onsei);
-    buildVoices(course, lexicon, onsei);
+    buildVoices(course, courseFolder, onsei);
     // The learner's saves go here; what is already in it belongs to the learner.
     makeFolder(under(data, QStringLiteral("savedata")));
     say(QStringLiteral("savedata: ready"));

@@ -2,10 +2,12 @@
 
 #include "storage/files.h"
 #include "tools/output.h"
-#include "tools/wav.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -15,165 +17,134 @@ namespace lumina::data {
 
 namespace {
 
-// Two cores: a third festival run would only wait.
+// Two cores: a third speaker run would only wait.
 constexpr int kParallelRuns = 2;
 
-// The speaker, and her speed: a little slower than the voice's own, for beginners.
-constexpr auto kFestivalVoice = "cmu_us_slt_arctic_hts";
-constexpr double kSpeakingRate = 0.9;
-
-// The first line of the stamps file names how the voices were made, so that a change of
-// voice or finishing makes every voice again.
-QString recipe() {
-    return QStringLiteral("festival %1 at rate %2, %3 Hz, lead-in %4 ms, RMS %5 dBFS, peak %6 dBFS")
-        .arg(QLatin1String(kFestivalVoice))
-        .arg(kSpeakingRate)
-        .arg(kVoiceSampleRate)
-        .arg(kVoiceLeadInMs)
-        .arg(kVoiceRmsDbfs)
-        .arg(kVoicePeakDbfs);
+QString under(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name;
 }
 
-QString stampsPath(const QString& folder) {
-    return folder + QStringLiteral("/.stamps");
+std::runtime_error failure(const QString& what) {
+    return std::runtime_error(what.toStdString());
 }
 
-std::map<int, QString> readStamps(const QString& folder) {
-    QFile file(stampsPath(folder));
-    std::map<int, QString> stamps;
+// What the voice of every sentence of the course must say, by sentence number.
+std::map<int, QString> spokenSentences(const std::vector<Chapter>& course) {
+    std::map<int, QString> spoken;
+    for (const Chapter& chapter : course)
+        for (int index = 1; index <= kSentencesPerChapter; ++index)
+            spoken[sentenceNumber(chapter.number, index)] = spokenSentence(chapter, index);
+    return spoken;
+}
+
+QString findFlac() {
+    const QString flac = QStandardPaths::findExecutable(QStringLiteral("flac"));
+    if (flac.isEmpty())
+        throw failure(QStringLiteral("flac is not installed (Debian package flac); it decodes "
+                                     "and stores the course's voices"));
+    return flac;
+}
+
+// Runs flac in `folder` with `arguments`; throws what it said when it fails.
+void runFlac(const QString& folder, const QStringList& arguments) {
+    QProcess flac;
+    flac.setWorkingDirectory(folder);
+    flac.start(findFlac(),
+               QStringList{QStringLiteral("--silent"), QStringLiteral("--force")} + arguments);
+    flac.waitForFinished(-1);
+    if (flac.exitStatus() != QProcess::NormalExit || flac.exitCode() != 0)
+        throw failure(QStringLiteral("flac %1 failed: %2")
+                          .arg(arguments.join(QLatin1Char(' ')).left(200),
+                               QString::fromLocal8Bit(flac.readAllStandardError()).trimmed()));
+}
+
+// The speaker says its share of the voices into `scratch`; run() waits for every run and
+// returns the first fault, or an empty text when each run ended well.
+class SpeakerRuns {
+public:
+    SpeakerRuns(const Speaker& speaker, const QString& scratch)
+        : speaker_(speaker), scratch_(scratch) {}
+
+    QString run(const std::map<int, QString>& jobs) {
+        std::vector<QByteArray> shares(kParallelRuns);
+        int i = 0;
+        for (const auto& [number, text] : jobs)
+            shares[i++ % kParallelRuns] +=
+                QStringLiteral("%1\t%2\n").arg(number, 3, 10, QLatin1Char('0')).arg(text).toUtf8();
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const QByteArray& share : shares)
+            if (!share.isEmpty()) runs.push_back(start(share));
+        QString fault;
+        for (const auto& process : runs) {
+            process->waitForFinished(-1);
+            const bool ended = process->exitStatus() == QProcess::NormalExit &&
+                               process->exitCode() == 0 &&
+                               process->error() != QProcess::FailedToStart;
+            if (!ended && fault.isEmpty())
+                fault = QStringLiteral("the speaker %1 failed: %2")
+                            .arg(speaker_.program,
+                                 process->error() == QProcess::FailedToStart
+                                     ? process->errorString()
+                                     : QString::fromLocal8Bit(process->readAllStandardError())
+                                           .trimmed());
+        }
+        return fault;
+    }
+
+private:
+    std::unique_ptr<QProcess> start(const QByteArray& lines) {
+        auto process = std::make_unique<QProcess>();
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(speaker_.program, speaker_.arguments + QStringList{scratch_});
+        process->write(lines);
+        process->closeWriteChannel();
+        return process;
+    }
+
+    const Speaker& speaker_;
+    const QString scratch_;
+};
+
+// The speaker's voice of sentence `number` in `scratch`, finished for the player.
+Sound finishedVoice(const QString& scratch, int number) {
+    const Sound voice = parseWav(
+        tk::files::readAll(under(scratch, voiceFileName(number)), tk::files::limits::kVoice));
+    if (voice.sampleRate != kVoiceSampleRate)
+        throw failure(QStringLiteral("the speaker said sentence %1 at %2 Hz, not %3 Hz")
+                          .arg(number)
+                          .arg(voice.sampleRate)
+                          .arg(kVoiceSampleRate));
+    return finishVoice(voice);
+}
+
+QString stampsPath(const QString& onsei) {
+    return under(onsei, QStringLiteral(".stamps"));
+}
+
+// Sentence number -> the hash of the stored voice its WAV file was decoded from.
+std::map<int, QByteArray> readStamps(const QString& onsei) {
+    std::map<int, QByteArray> stamps;
+    QFile file(stampsPath(onsei));
     if (!file.open(QIODevice::ReadOnly)) return stamps;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (lines.value(0) != recipe()) return stamps;
-    for (const QString& line : lines.mid(1)) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab > 0) stamps[line.left(tab).toInt()] = line.mid(tab + 1);
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2) stamps[fields[0].toInt()] = fields[1];
     }
     return stamps;
 }
 
-void writeStamps(const QString& folder, const std::map<int, QString>& stamps) {
-    QString text = recipe() + QLatin1Char('\n');
-    for (const auto& [number, stamp] : stamps)
-        text += QStringLiteral("%1\t%2\n").arg(number, 3, 10, QLatin1Char('0')).arg(stamp);
-    writeIfChanged(stampsPath(folder), text.toUtf8());
+void writeStamps(const QString& onsei, const std::map<int, QByteArray>& stamps) {
+    QByteArray text;
+    for (const auto& [number, hash] : stamps)
+        text += QByteArray::number(number) + '\t' + hash + '\n';
+    writeIfChanged(stampsPath(onsei), text);
 }
 
-// What a voice is made from: its text, and after a tab the lexicon entries it uses.
-QString stampOf(const QString& text, const Lexicon& lexicon) {
-    const QString entries = entriesSaidIn(lexicon, text);
-    return entries.isEmpty() ? text : text + QLatin1Char('\t') + entries;
+QByteArray hashOf(const QString& path) {
+    return QCryptographicHash::hash(tk::files::readAll(path, tk::files::limits::kVoice),
+                                    QCryptographicHash::Sha256)
+        .toHex();
 }
-
-QString findFestival() {
-    const QString festival = QStandardPaths::findExecutable(QStringLiteral("festival"));
-    if (festival.isEmpty())
-        throw std::runtime_error("festival is not installed (Debian packages festival and "
-                                 "festvox-us-slt-hts); it speaks the sentences' voices");
-    return festival;
-}
-
-// A text as a Scheme string.
-QString schemeString(QString text) {
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// A festival script that says each job's text into its file in `scratch`, at the course's
-// sample rate, with the lexicon's words said its way.
-QString festivalScript(const std::vector<VoiceJob>& jobs, const Lexicon& lexicon,
-                       const QTemporaryDir& scratch) {
-    QString script = QStringLiteral("(voice_%1)\n"
-                                    "(set! hts_engine_params\n"
-                                    "  (append hts_engine_params '((\"-r\" %2))))\n")
-                         .arg(QLatin1String(kFestivalVoice))
-                         .arg(kSpeakingRate);
-    for (const auto& [word, phones] : lexicon)
-        script += QStringLiteral("(lex.add.entry (list %1 nil (lex.syllabify.phstress '(%2))))\n")
-                      .arg(schemeString(word), phones);
-    script += QStringLiteral("(define (say text file)\n"
-                             "  (let ((wave (utt.wave (utt.synth (eval (list 'Utterance 'Text "
-                             "text))))))\n"
-                             "    (wave.resample wave %1)\n"
-                             "    (wave.save wave file 'riff)))\n")
-                  .arg(kVoiceSampleRate);
-    for (const VoiceJob& job : jobs)
-        script += QStringLiteral("(say %1 %2)\n")
-                      .arg(schemeString(job.text),
-                           schemeString(scratch.filePath(voiceFileName(job.number))));
-    return script;
-}
-
-// Festival says the planned voices, each run a share of them, and each voice it made is
-// finished and stored.
-class FestivalRunner {
-public:
-    explicit FestivalRunner(VoicePlan& plan) : plan_(plan), festival_(findFestival()) {
-        if (!scratch_.isValid())
-            throw std::runtime_error("cannot create a temporary folder for festival's output");
-    }
-
-    // Returns the first failure, or an empty text when every voice was made.
-    std::string run() {
-        std::vector<std::vector<VoiceJob>> shares(kParallelRuns);
-        for (size_t i = 0; i < plan_.jobs.size(); ++i)
-            shares[i % kParallelRuns].push_back(plan_.jobs[i]);
-        std::vector<std::unique_ptr<QProcess>> runs;
-        for (size_t i = 0; i < shares.size(); ++i)
-            if (!shares[i].empty()) runs.push_back(start(shares[i], i));
-        std::string failure;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const std::string fault = finish(*runs[i], shares[i]);
-            if (failure.empty()) failure = fault;
-        }
-        return failure;
-    }
-
-private:
-    std::unique_ptr<QProcess> start(const std::vector<VoiceJob>& jobs, size_t index) {
-        const QString script = scratch_.filePath(QStringLiteral("say%1.scm").arg(index));
-        tk::files::replaceAtomically(script,
-                                     festivalScript(jobs, plan_.lexicon, scratch_).toUtf8());
-        auto process = std::make_unique<QProcess>();
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(festival_, {QStringLiteral("-b"), script});
-        return process;
-    }
-
-    // Stores the voices of `jobs` that festival made; returns what went wrong with the
-    // first one it did not make.
-    std::string finish(QProcess& process, const std::vector<VoiceJob>& jobs) {
-        process.waitForFinished(-1);
-        const std::string said = process.error() == QProcess::FailedToStart
-                                     ? process.errorString().toStdString()
-                                     : process.readAllStandardError().trimmed().toStdString();
-        for (const VoiceJob& job : jobs) {
-            try {
-                store(job);
-            } catch (const std::exception& e) {
-                return "festival could not speak sentence " + std::to_string(job.number) + " (" +
-                       job.text.toStdString() + "): " + e.what() +
-                       (said.empty() ? "" : "; festival said: " + said);
-            }
-        }
-        return {};
-    }
-
-    void store(const VoiceJob& job) {
-        const QString raw = scratch_.filePath(voiceFileName(job.number));
-        const Sound voice = parseWav(tk::files::readAll(raw, tk::files::limits::kVoice));
-        if (voice.sampleRate != kVoiceSampleRate)
-            throw std::runtime_error("spoken at " + std::to_string(voice.sampleRate) + " Hz");
-        tk::files::replaceAtomically(plan_.folder + QLatin1Char('/') + voiceFileName(job.number),
-                                     encodeWav(finishVoice(voice)));
-        QFile::remove(raw);
-        plan_.stamps[job.number] = job.stamp;
-    }
-
-    VoicePlan& plan_;
-    const QString festival_;
-    QTemporaryDir scratch_;
-};
 
 } // namespace
 
@@ -181,31 +152,135 @@ QString voiceFileName(int number) {
     return QStringLiteral("%1.wav").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-VoicePlan planVoices(const std::vector<Chapter>& course, const Lexicon& lexicon,
-                     const QString& folder) {
-    VoicePlan plan{folder, lexicon, readStamps(folder), {}, 0};
-    for (const Chapter& chapter : course) {
-        for (int index = 1; index <= kSentencesPerChapter; ++index) {
-            const QString text = spokenSentence(chapter, index);
-            const VoiceJob job{sentenceNumber(chapter.number, index), text, stampOf(text, lexicon)};
-            const auto stamp = plan.stamps.find(job.number);
-            const bool current =
-                stamp != plan.stamps.end() && stamp->second == job.stamp &&
-                QFile::exists(folder + QLatin1Char('/') + voiceFileName(job.number));
-            if (current)
-                ++plan.upToDate;
-            else
-                plan.jobs.push_back(job);
-        }
-    }
-    return plan;
+QString storedVoiceName(int number) {
+    return QStringLiteral("%1.flac").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-void makeVoices(VoicePlan& plan) {
-    if (plan.jobs.empty()) return;
-    const std::string failure = FestivalRunner(plan).run();
-    writeStamps(plan.folder, plan.stamps);
-    if (!failure.empty()) throw std::runtime_error(failure);
+VoiceRecord readVoiceRecord(const QString& voicesFolder) {
+    const QString path = under(voicesFolder, kVoiceRecordName);
+    VoiceRecord record;
+    if (!QFile::exists(path)) return record;
+    static const QRegularExpression entry(QStringLiteral("^([0-9]{3})\t(.+)$"));
+    const QStringList lines =
+        QString::fromUtf8(tk::files::readAll(path, tk::files::limits::kLessonFile))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    record.recipe = lines.value(0);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QRegularExpressionMatch match = entry.match(lines[i]);
+        if (!match.hasMatch())
+            throw failure(QStringLiteral("%1:%2: not a sentence number, a tab and what its voice "
+                                         "says")
+                              .arg(kVoiceRecordName)
+                              .arg(i + 1));
+        record.spoken[match.captured(1).toInt()] = match.captured(2);
+    }
+    return record;
+}
+
+void writeVoiceRecord(const QString& voicesFolder, const VoiceRecord& record) {
+    QString text = record.recipe + QLatin1Char('\n');
+    for (const auto& [number, spoken] : record.spoken)
+        text += QStringLiteral("%1\t%2\n").arg(number, 3, 10, QLatin1Char('0')).arg(spoken);
+    writeIfChanged(under(voicesFolder, kVoiceRecordName), text.toUtf8());
+}
+
+std::vector<int> staleVoices(const std::vector<Chapter>& course, const QString& voicesFolder,
+                             const VoiceRecord& record) {
+    std::vector<int> stale;
+    for (const auto& [number, spoken] : spokenSentences(course)) {
+        const auto recorded = record.spoken.find(number);
+        if (recorded == record.spoken.end() || recorded->second != spoken ||
+            !QFile::exists(under(voicesFolder, storedVoiceName(number))))
+            stale.push_back(number);
+    }
+    return stale;
+}
+
+std::vector<int> voicesToMake(const std::vector<Chapter>& course, const QString& voicesFolder,
+                              const QString& recipe) {
+    VoiceRecord record = readVoiceRecord(voicesFolder);
+    if (record.recipe != recipe) record.spoken.clear();
+    return staleVoices(course, voicesFolder, record);
+}
+
+void makeVoices(const std::vector<Chapter>& course, const QString& voicesFolder,
+                const std::vector<int>& numbers, const Speaker& speaker) {
+    if (numbers.empty()) return;
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw failure(QStringLiteral("cannot create a temporary folder"));
+    const std::map<int, QString> spoken = spokenSentences(course);
+    std::map<int, QString> jobs;
+    for (int number : numbers)
+        jobs[number] = spoken.at(number);
+    const QString fault = SpeakerRuns(speaker, scratch.path()).run(jobs);
+
+    // Every voice the speaker made is finished and stored, even when a run failed.
+    VoiceRecord record = readVoiceRecord(voicesFolder);
+    if (record.recipe != speaker.recipe) record = {speaker.recipe, {}};
+    QStringList made;
+    for (const auto& [number, text] : jobs) {
+        if (!QFile::exists(under(scratch.path(), voiceFileName(number)))) continue;
+        tk::files::replaceAtomically(under(scratch.path(), voiceFileName(number)),
+                                     encodeWav(finishedVoice(scratch.path(), number)));
+        made << voiceFileName(number);
+    }
+    if (!made.isEmpty())
+        runFlac(scratch.path(),
+                QStringList{QStringLiteral("--best"), QStringLiteral("--output-prefix=") +
+                                                          QDir(voicesFolder).absolutePath() +
+                                                          QLatin1Char('/')} +
+                    made);
+    for (const auto& [number, text] : jobs)
+        if (made.contains(voiceFileName(number))) record.spoken[number] = text;
+    writeVoiceRecord(voicesFolder, record);
+    if (!fault.isEmpty()) throw failure(fault);
+    if (made.size() != qsizetype(jobs.size()))
+        throw failure(
+            QStringLiteral("the speaker made %1 of %2 voices").arg(made.size()).arg(jobs.size()));
+}
+
+DecodedVoices decodeVoices(const std::vector<Chapter>& course, const QString& voicesFolder,
+                           const QString& onsei) {
+    std::map<int, QByteArray> stamps = readStamps(onsei);
+    std::map<int, QByteArray> hashes;
+    QStringList toDecode;
+    DecodedVoices tally;
+    for (const auto& [number, spoken] : spokenSentences(course)) {
+        const QString stored = under(voicesFolder, storedVoiceName(number));
+        if (!QFile::exists(stored))
+            throw failure(QStringLiteral("no voice for sentence %1 in %2 (the author makes it "
+                                         "with scripts/make-voices)")
+                              .arg(number)
+                              .arg(voicesFolder));
+        hashes[number] = hashOf(stored);
+        if (stamps[number] == hashes[number] && QFile::exists(under(onsei, voiceFileName(number))))
+            ++tally.upToDate;
+        else
+            toDecode << storedVoiceName(number);
+    }
+    if (toDecode.isEmpty()) return tally;
+
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw failure(QStringLiteral("cannot create a temporary folder"));
+    runFlac(voicesFolder,
+            QStringList{QStringLiteral("--decode"),
+                        QStringLiteral("--output-prefix=") + scratch.path() + QLatin1Char('/')} +
+                toDecode);
+    for (const QString& name : toDecode) {
+        const int number = name.section(QLatin1Char('.'), 0, 0).toInt();
+        const Sound voice = parseWav(tk::files::readAll(
+            under(scratch.path(), voiceFileName(number)), tk::files::limits::kVoice));
+        if (voice.sampleRate != kVoiceSampleRate)
+            throw failure(QStringLiteral("%1: %2 Hz, not %3 Hz")
+                              .arg(under(voicesFolder, name))
+                              .arg(voice.sampleRate)
+                              .arg(kVoiceSampleRate));
+        writeIfChanged(under(onsei, voiceFileName(number)), encodeWav(voice));
+        stamps[number] = hashes[number];
+        ++tally.decoded;
+    }
+    writeStamps(onsei, stamps);
+    return tally;
 }
 
 } // namespace lumina::data

@@ -4,7 +4,6 @@
 #include "course_source.h"
 #include "text/codec.h"
 #include "tools/course.h"
-#include "tools/lexicon.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -126,30 +125,6 @@ TEST(CourseSources, SpokenFormsSayTheirSentences) {
         for (const std::string& fault : spokenFormFaults(english, *spoken))
             ADD_FAILURE() << line.where() << ": the spoken form " << fault << ": \"" << str(*spoken)
                           << "\" for \"" << str(english) << "\"";
-    }
-}
-
-// An entry of the voice's lexicon for a word that no sentence says any longer is left over
-// from an older course; a file the builder would refuse fails here first.
-TEST(CourseSources, EveryLexiconEntryIsSaidInTheCourse) {
-    lumina::data::Lexicon lexicon;
-    try {
-        lexicon = lumina::data::readLexicon(courseFolder());
-    } catch (const std::exception& e) {
-        FAIL() << e.what();
-    }
-    QStringList said;
-    for (const lumina::data::Chapter& chapter : lumina::data::readCourse(courseFolder()))
-        for (int index = 1; index <= lumina::data::kSentencesPerChapter; ++index)
-            said.append(lumina::data::spokenSentence(chapter, index));
-    for (const auto& [word, phones] : lexicon) {
-        const lumina::data::Lexicon entry{{word, phones}};
-        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
-                                [&](const QString& sentence) {
-                                    return !lumina::data::entriesSaidIn(entry, sentence).isEmpty();
-                                }))
-            << str(QString(lumina::data::kLexiconFileName)) << ": no sentence says \"" << str(word)
-            << "\"";
     }
 }
 
