@@ -127,54 +127,104 @@ bool Child::hasExited() {
     return true;
 }
 
-Server::Server() : folder_(QDir::tempPath() + QStringLiteral("/lumina-pulse-XXXXXX")) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
-        failure_ = QStringLiteral("pulseaudio is not installed");
-        return;
+const char* nameOf(ServerKind kind) {
+    return kind == ServerKind::PulseAudio ? "PulseAudio" : "PipeWire";
+}
+
+Server::Server(ServerKind kind)
+    : kind_(kind), folder_(QDir::tempPath() + QStringLiteral("/lumina-sound-XXXXXX")) {
+    const std::vector<const char*> programs =
+        kind == ServerKind::PulseAudio
+            ? std::vector{"pulseaudio"}
+            : std::vector{"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon"};
+    for (const char* program : programs) {
+        if (QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty()) {
+            failure_ = QString::fromUtf8(program) + QStringLiteral(" is not installed");
+            missing_ = true;
+            return;
+        }
     }
-    // The server refuses a runtime folder that others may enter.
+    // The servers refuse a runtime folder that others may enter.
     QDir(folder_.path()).mkpath(QStringLiteral("run"));
     QDir(folder_.path()).mkpath(QStringLiteral("home"));
     ::chmod(QFile::encodeName(path("run")).constData(), 0700);
-    // Should its owner die without ending it, the server ends itself ten seconds after its
-    // last client, the owner's recorder, is gone.
-    const std::vector<std::string> arguments = {
-        "pulseaudio",
-        "--daemonize=no",
-        "-n",
-        "--use-pid-file=no",
-        "--exit-idle-time=10",
-        "--disallow-exit",
-        "--realtime=no",
-        "--no-cpu-limit",
-        "--log-target=stderr",
-        std::string("--load=module-null-sink rate=48000 sink_name=") + kSink,
-        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + utf8(path("native"))};
     // Nothing of the user's own session: no bus to register on, no display to publish to.
-    const std::vector<std::string> environment =
-        environmentWith({"HOME=" + utf8(path("home")), "XDG_RUNTIME_DIR=" + utf8(path("run")),
-                         "XDG_CONFIG_HOME=" + utf8(path("home")), "PULSE_SERVER",
-                         "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"});
-    daemon_ =
-        std::make_unique<Child>(arguments, environment, Child::Pipes{}, utf8(path("server.log")));
+    const std::vector<std::string> environment = environmentWith(
+        {"HOME=" + utf8(path("home")), "XDG_RUNTIME_DIR=" + utf8(path("run")),
+         "XDG_CONFIG_HOME=" + utf8(path("home")), "PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS",
+         "PIPEWIRE_RUNTIME_DIR", "PIPEWIRE_REMOTE", "DISPLAY", "WAYLAND_DISPLAY"});
+    const bool pulse = kind == ServerKind::PulseAudio;
+    daemon_ = std::make_unique<Child>(pulse ? pulseAudio() : pipeWire(), environment,
+                                      Child::Pipes{.input = !pulse}, utf8(path("server.log")));
     if (!waitUntilAnswering()) {
         QFile log(path("server.log"));
         log.open(QIODevice::ReadOnly);
-        failure_ = QStringLiteral("pulseaudio did not start: ") + QString::fromUtf8(log.readAll());
+        failure_ = QString::fromUtf8(nameOf(kind)) + QStringLiteral(" did not start: ") +
+                   QString::fromUtf8(log.readAll());
         daemon_.reset();
     }
 }
 
-Server::~Server() = default;
+// Should its owner die without ending it, the server ends itself ten seconds after its last
+// client, the owner's recorder, is gone.
+std::vector<std::string> Server::pulseAudio() {
+    return {"pulseaudio",
+            "--daemonize=no",
+            "-n",
+            "--use-pid-file=no",
+            "--exit-idle-time=10",
+            "--disallow-exit",
+            "--realtime=no",
+            "--no-cpu-limit",
+            "--log-target=stderr",
+            std::string("--load=module-null-sink rate=48000 sink_name=") + kSink,
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket()};
+}
+
+// PipeWire as a desktop runs it: the server, its session manager and its PulseAudio service,
+// on a session bus of their own, the null sink made by the server's own configuration. A
+// shell holds them and ends them all once its input closes: when its owner ends it, or dies.
+std::vector<std::string> Server::pipeWire() {
+    QDir(path("home")).mkpath(QStringLiteral("pipewire/pipewire.conf.d"));
+    QFile sink(path("home/pipewire/pipewire.conf.d/null-sink.conf"));
+    if (sink.open(QIODevice::WriteOnly))
+        sink.write(QByteArray("context.objects = [ { factory = adapter args = {\n"
+                              "  factory.name = support.null-audio-sink node.name = ") +
+                   kSink +
+                   " media.class = Audio/Sink\n"
+                   "  audio.position = [ FL FR ] audio.rate = 48000 } } ]\n");
+    const char* script = R"(cd "$XDG_RUNTIME_DIR"
+appears() { for i in $(seq 1000); do [ -S "$1" ] && return; sleep 0.01; done; }
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$PWD/bus" & bus=$!
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$PWD/bus"
+appears bus
+pipewire & core=$!
+appears pipewire-0
+wireplumber & session=$!
+pipewire-pulse & pulse=$!
+trap '' TERM
+read -r line
+kill $pulse $session $core $bus
+wait)";
+    return {"sh", "-c", script};
+}
+
+Server::~Server() {
+    thaw(); // a stopped process would not end
+}
 
 bool Server::waitUntilAnswering() {
     const auto deadline = Clock::now() + 10s;
     while (Clock::now() < deadline) {
         if (!daemon_->started() || daemon_->hasExited()) return false;
-        if (acceptsConnections(path("native"))) return true;
+        if (acceptsConnections(QString::fromStdString(socket()))) return true;
         std::this_thread::sleep_for(20ms);
     }
     return false;
+}
+
+std::string Server::socket() const {
+    return utf8(path(kind_ == ServerKind::PulseAudio ? "native" : "run/pulse/native"));
 }
 
 QString Server::path(const char* name) const {
@@ -182,21 +232,57 @@ QString Server::path(const char* name) const {
 }
 
 void Server::serveThisProcess() const {
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(path("native")));
+    qputenv("PULSE_SERVER", QByteArray::fromStdString("unix:" + socket()));
     qputenv("PULSE_COOKIE", QFile::encodeName(path("cookie")));
 }
 
 std::vector<std::string> Server::clientEnvironment() const {
-    return environmentWith({"PULSE_SERVER=unix:" + utf8(path("native")),
-                            "PULSE_COOKIE=" + utf8(path("cookie")), "HOME=" + utf8(path("home"))});
+    return environmentWith({"PULSE_SERVER=unix:" + socket(), "PULSE_COOKIE=" + utf8(path("cookie")),
+                            "HOME=" + utf8(path("home"))});
 }
 
-Recorder::Recorder(const Server& server) {
-    const std::vector<std::string> arguments = {
-        "parec",           std::string("--device=") + Server::kSink + ".monitor",
-        "--raw",           "--format=s16le",
-        "--channels=1",    "--rate=" + std::to_string(kRate),
-        "--latency-msec=1"};
+std::vector<int> Server::processes() const {
+    if (!daemon_) return {};
+    if (kind_ == ServerKind::PulseAudio) return {daemon_->pid()};
+    // The shell's children.
+    std::vector<int> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid ...: the name may hold spaces, not a closing parenthesis
+        // followed by one.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == daemon_->pid())
+            children.push_back(entry.toInt());
+    }
+    return children;
+}
+
+// PipeWire's PulseAudio service notes its process in its runtime folder.
+int Server::protocolProcess() const {
+    if (kind_ == ServerKind::PulseAudio) return daemon_ ? daemon_->pid() : -1;
+    QFile noted(path("run/pulse/pid"));
+    return noted.open(QIODevice::ReadOnly) ? noted.readAll().trimmed().toInt() : -1;
+}
+
+void Server::freeze() const {
+    if (const int pid = protocolProcess(); pid > 0) ::kill(pid, SIGSTOP);
+}
+
+void Server::thaw() const {
+    if (const int pid = protocolProcess(); pid > 0) ::kill(pid, SIGCONT);
+}
+
+Recorder::Recorder(const Server& server, int latencyMs) {
+    const std::vector<std::string> arguments = {"parec",
+                                                std::string("--device=") + Server::kSink +
+                                                    ".monitor",
+                                                "--raw",
+                                                "--format=s16le",
+                                                "--channels=1",
+                                                "--rate=" + std::to_string(kRate),
+                                                "--latency-msec=" + std::to_string(latencyMs)};
     parec_ = std::make_unique<Child>(arguments, server.clientEnvironment(),
                                      Child::Pipes{.output = true}, "/dev/null");
     if (parec_->started()) reader_ = std::thread([this] { readLoop(); });

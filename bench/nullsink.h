@@ -1,9 +1,10 @@
-// Hearing what the program plays: a private PulseAudio server whose one output is a null
-// sink, a recorder of that sink's monitor that notes when each sample arrived, a raw
-// playback stream to compare with, test tones and tone measures.
+// Hearing what the program plays: a private sound server, PulseAudio or PipeWire with its
+// PulseAudio service, whose one output is a null sink, a recorder of that sink's monitor that notes
+// when each sample arrived, a raw playback stream to compare with, test tones and tone measures.
 //
-// Each server lives in a temporary folder of its own (socket, runtime folder, home), so it
-// runs as root in CI, beside a desktop's own sound server, and several at once.
+// Each server lives in a temporary folder of its own (socket, runtime folder, home, and for
+// PipeWire a D-Bus session bus), so it runs as root in CI, beside a desktop's own sound
+// server, and several at once.
 #pragma once
 
 #include "sound/pcm.h"
@@ -40,6 +41,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     bool hasExited();
     // Closes its input, ends it and waits for it; its output stays readable to the end.
     void end();
@@ -52,29 +54,51 @@ private:
     int output_ = -1;
 };
 
+// The sound servers Debian ships, both spoken to through the PulseAudio protocol.
+enum class ServerKind { PulseAudio, PipeWire };
+constexpr ServerKind kServerKinds[] = {ServerKind::PulseAudio, ServerKind::PipeWire};
+const char* nameOf(ServerKind kind);
+
 class Server {
 public:
     // The sink every stream of the server plays to.
     static constexpr const char* kSink = "test";
 
     // Starts the server and waits, at most ten seconds, until it answers.
-    Server();
+    explicit Server(ServerKind kind);
     ~Server();
+    ServerKind kind() const { return kind_; }
+    // The socket of its PulseAudio protocol.
+    std::string socket() const;
     bool running() const { return failure_.isEmpty(); }
-    // Why the server is not running: the program is missing, or its own log.
+    // Whether its programs are missing (scripts/install-packages installs them).
+    bool missing() const { return missing_; }
+    // Why the server is not running: a program is missing, or the server's own log.
     const QString& failure() const { return failure_; }
     // Points the PulseAudio clients of this process, the player among them, at this
     // server. Must come before the process first plays a sound: a process connects once.
     void serveThisProcess() const;
     // The environment of a client process such as parec.
     std::vector<std::string> clientEnvironment() const;
+    // Its processes: the server itself and, for PipeWire, its session manager, its
+    // PulseAudio service and their bus.
+    std::vector<int> processes() const;
+    // Stops the process that speaks to the clients, as a server hung on something else
+    // would, and lets it go on.
+    void freeze() const;
+    void thaw() const;
 
 private:
+    std::vector<std::string> pulseAudio();
+    std::vector<std::string> pipeWire();
     bool waitUntilAnswering();
+    int protocolProcess() const;
     QString path(const char* name) const;
 
+    ServerKind kind_;
     QTemporaryDir folder_;
     std::unique_ptr<Child> daemon_;
+    bool missing_ = false;
     QString failure_;
 };
 
@@ -83,7 +107,10 @@ class Recorder {
 public:
     static constexpr int kRate = 48000;
 
-    explicit Recorder(const Server& server);
+    // Reads in fragments of `latencyMs`: the shorter, the closer each sample's noted arrival
+    // to the moment it was played, the longer, the less is lost when the reader waits for
+    // the processor.
+    explicit Recorder(const Server& server, int latencyMs = 1);
     ~Recorder();
     // Whether the monitor delivers within `timeout`.
     bool waitUntilRunning(std::chrono::milliseconds timeout) const;

@@ -1,7 +1,9 @@
 // Delay from play() to the first sound at the output, against paplay started at the call.
 //
-// A private PulseAudio server with a null sink stands in for the desktop's; parec records
-// the sink's monitor in 1 ms fragments and notes when each sample arrives. Each run plays a
+// A private server with a null sink stands in for the desktop's, PulseAudio and then
+// PipeWire, each figure printed under the server's name; parec records the sink's monitor
+// in 1 ms fragments and notes when each sample arrives. (On PipeWire those fragments set
+// the period of the whole output for every figure, the floor's too.) Each run plays a
 // tone that starts at full level, with no silence before it, and measures from the moment
 // of the call to the first loud sample. The baseline is the plain way to play a file on
 // this server: paplay, a new process with a new stream, started at the same moment. A raw
@@ -16,11 +18,17 @@
 // made, while its contact has only begun; the moment a window (offscreen here) is painted;
 // 150 ms later, the quickest a hand answers a window it sees (no learner's key or click
 // comes sooner); and half a second later.
+//
+// Last, on a server of its own with no recorder, how often an idle player and its server
+// wake: a fresh process plays one sound, then sleeps with its player connected and its
+// streams kept, and the switches to each of its threads and the server's are counted.
 #include "bench/nullsink.h"
 #include "sound/sound_pulse.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -30,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -97,13 +106,30 @@ std::unique_ptr<Child> startPaplay(const lumina::nullsink::Server& server, const
                                    "/dev/null");
 }
 
+// The server as it names itself, version and all.
+QString serverName(const lumina::nullsink::Server& server) {
+    QProcess pactl;
+    QStringList environment;
+    for (const std::string& entry : server.clientEnvironment())
+        environment.append(QString::fromStdString(entry));
+    pactl.setEnvironment(environment);
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    pactl.waitForFinished(5000);
+    QStringList name;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QLatin1String("Server Name:")) ||
+            line.startsWith(QLatin1String("Server Version:")))
+            name.append(line);
+    return name.join(QStringLiteral(", "));
+}
+
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
 }
 
 void report(const char* name, const std::vector<double>& delays) {
-    std::printf("%-44s p50 %6.1f ms  p99 %6.1f ms  (%zu runs)\n", name, percentile(delays, 0.5),
+    std::printf("%-52s p50 %6.1f ms  p99 %6.1f ms  (%zu runs)\n", name, percentile(delays, 0.5),
                 percentile(delays, 0.99), delays.size());
 }
 
@@ -171,39 +197,22 @@ std::optional<double> firstSoundDelay(const lumina::nullsink::Server& server,
     return milliseconds(*arrived - called);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    if (argc >= 4 && std::string(argv[1]) == "--first-sound") {
-        const auto when = std::ranges::find(kFirstSoundNames, std::string_view(argv[3]));
-        return playFirstSound(QString::fromLocal8Bit(argv[2]),
-                              FirstSound(when - std::begin(kFirstSoundNames)));
-    }
-    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-
-    lumina::nullsink::Server server;
+// Every figure on one server, printed under its name; false when it could not be measured.
+bool measureOn(lumina::nullsink::ServerKind kind, int runs, const tk::MonoSound& tone,
+               const QString& tonePath) {
+    std::printf("\n== %s ==\n", lumina::nullsink::nameOf(kind));
+    lumina::nullsink::Server server(kind);
     if (!server.running()) {
         std::fprintf(stderr, "no sound server: %s\n", qPrintable(server.failure()));
-        return 1;
+        return false;
     }
+    std::printf("%s\n", qPrintable(serverName(server)));
     server.serveThisProcess();
     Recorder recorder(server);
     if (!recorder.waitUntilRunning(5s)) {
         std::fprintf(stderr, "parec delivers nothing from the null sink\n");
-        return 1;
+        return false;
     }
-
-    const tk::MonoSound tone = lumina::nullsink::tones(kToneRate, {{1000, 0.05}});
-    QTemporaryDir folder;
-    const QString tonePath = folder.filePath(QStringLiteral("onset.wav"));
-    QFile file(tonePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(tk::encodeWav(tone)) < 0) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(tonePath));
-        return 1;
-    }
-    file.close();
 
     tk::PulseSoundPlayer player;
     lumina::nullsink::RawPlayback floor(server, kToneRate, 10);
@@ -229,16 +238,18 @@ int main(int argc, char** argv) {
     }
     if (playerDelays.empty()) {
         std::fprintf(stderr, "no run heard all three sounds\n");
-        return 1;
+        return false;
     }
 
     std::printf("delay from the call to the first loud sample at the null sink's monitor:\n");
     report("floor: raw stream opened ahead (pacat)", floorDelays);
     report("baseline: paplay started at the call", paplayDelays);
     report("the player: play()", playerDelays);
-    std::printf("ratio player/paplay baseline: p50 %.2f  p99 %.2f  (goal: player p99 <= 10 ms)\n",
+    std::printf("ratio player/paplay baseline: p50 %.2f  p99 %.2f\n",
                 percentile(playerDelays, 0.5) / percentile(paplayDelays, 0.5),
                 percentile(playerDelays, 0.99) / percentile(paplayDelays, 0.99));
+    std::printf("goal: player p99 <= 10 ms, or <= 1.5 x the floor's p99 (%.1f ms)\n",
+                1.5 * percentile(floorDelays, 0.99));
     std::printf("time for play() to return: p50 %.2f ms  p99 %.2f ms\n", percentile(playCalls, 0.5),
                 percentile(playCalls, 0.99));
     if (lost) std::printf("runs lost (a sound not heard within 2 s): %d\n", lost);
@@ -260,9 +271,101 @@ int main(int argc, char** argv) {
                 ++firstLost;
         }
     }
-    std::printf("the first sound of a fresh process (goal p99 <= 10 ms once the window shows):\n");
+    std::printf("the first sound of a fresh process (same goal once the window shows):\n");
     for (std::size_t i = 0; i < std::size(firstSounds); ++i)
         if (!firstDelays[i].empty()) report(firstSounds[i].second, firstDelays[i]);
     if (firstLost) std::printf("first sounds lost: %d\n", firstLost);
+    return true;
+}
+
+// How often the threads of process `pid` have been switched to so far: each a wake-up.
+long long wakeUps(int pid) {
+    long long count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches") ||
+                line.startsWith("nonvoluntary_ctxt_switches"))
+                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return count;
+}
+
+long long wakeUps(const std::vector<int>& pids) {
+    long long count = 0;
+    for (const int pid : pids)
+        count += wakeUps(pid);
+    return count;
+}
+
+constexpr auto kIdleSpan = 5s;
+
+// The child's side of an idle player: one sound, then the player waits, the process asleep.
+int idleAfterASound(const QString& tonePath) {
+    tk::PulseSoundPlayer player;
+    player.play(tonePath);
+    std::this_thread::sleep_for(1s); // the sound plays out and its stream is paused
+    std::printf("idle\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(kIdleSpan + 2s);
     return 0;
+}
+
+// The wake-ups of an idle player and of its server, on a server of its own with no recorder
+// to keep its output running: first the server alone, then beside a process whose player has
+// played a sound and kept its streams.
+void measureIdle(lumina::nullsink::ServerKind kind, const QString& tonePath) {
+    lumina::nullsink::Server server(kind);
+    if (!server.running()) return;
+    const std::vector<int> serverProcesses = server.processes();
+    std::this_thread::sleep_for(2s); // the output, unused, suspends
+    long long before = wakeUps(serverProcesses);
+    std::this_thread::sleep_for(kIdleSpan);
+    const long long alone = wakeUps(serverProcesses) - before;
+    Child child(
+        {QCoreApplication::applicationFilePath().toStdString(), "--idle", tonePath.toStdString()},
+        server.clientEnvironment(), Child::Pipes{.output = true}, "/dev/null");
+    char line[16] = {};
+    if (::read(child.output(), line, sizeof line - 1) <= 0) return;
+    std::this_thread::sleep_for(500ms);
+    before = wakeUps(serverProcesses);
+    const long long playerBefore = wakeUps(child.pid());
+    std::this_thread::sleep_for(kIdleSpan);
+    std::printf("idle after a sound, %lld s: the player's process %lld wake-ups; the server %lld "
+                "(%lld with no client)\n",
+                (long long)std::chrono::seconds(kIdleSpan).count(),
+                wakeUps(child.pid()) - playerBefore, wakeUps(serverProcesses) - before, alone);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "--idle")
+        return idleAfterASound(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 4 && std::string(argv[1]) == "--first-sound") {
+        const auto when = std::ranges::find(kFirstSoundNames, std::string_view(argv[3]));
+        return playFirstSound(QString::fromLocal8Bit(argv[2]),
+                              FirstSound(when - std::begin(kFirstSoundNames)));
+    }
+    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+
+    const tk::MonoSound tone = lumina::nullsink::tones(kToneRate, {{1000, 0.05}});
+    QTemporaryDir folder;
+    const QString tonePath = folder.filePath(QStringLiteral("onset.wav"));
+    QFile file(tonePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(tk::encodeWav(tone)) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(tonePath));
+        return 1;
+    }
+    file.close();
+    int failures = 0;
+    for (const lumina::nullsink::ServerKind kind : lumina::nullsink::kServerKinds) {
+        failures += !measureOn(kind, runs, tone, tonePath);
+        measureIdle(kind, tonePath);
+    }
+    return failures ? 1 : 0;
 }

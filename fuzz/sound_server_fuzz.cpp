@@ -40,7 +40,7 @@ std::size_t audioIn(const std::vector<std::uint8_t>& sent) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::size_t piece = std::size_t(data[0]) + 1;
-    Session session({});
+    Session session({}, {{"application.name", "fuzz"}}, {voice().format, tk::kWarningBeepFormat});
     session.start(kVoice, voice());
     session.start(kWarning, tk::warningBeep());
     const std::size_t given = std::size_t(voice().frames.size() + tk::warningBeep().frames.size());

@@ -121,7 +121,7 @@ std::optional<PcmSound> decodeWav(const QByteArray& bytes) {
 }
 
 PcmSound warningBeep() {
-    constexpr int kRate = 44100;
+    constexpr int kRate = kWarningBeepFormat.rate;
     constexpr double kToneSeconds = 0.06;
     constexpr double kTonesHz[] = {880.0, 660.0}; // falling: a "no" to most ears
     constexpr double kFadeSeconds = 0.005;        // soft edges keep each tone from clicking
@@ -139,7 +139,7 @@ PcmSound warningBeep() {
         }
     }
     PcmSound beep;
-    beep.format = {SampleFormat::Int16, 1, kRate};
+    beep.format = kWarningBeepFormat;
     beep.frames = frames;
     return beep;
 }

@@ -37,7 +37,8 @@ struct PcmSound {
 // nothing. A data chunk longer than the file holds what the file holds.
 std::optional<PcmSound> decodeWav(const QByteArray& bytes);
 
-// The warning beep: two short falling tones, 120 ms in all.
+// The warning beep: two short falling tones, 120 ms in all, in this format.
+constexpr PcmFormat kWarningBeepFormat{SampleFormat::Int16, 1, 44100};
 PcmSound warningBeep();
 
 // A mono 16-bit sound, the kind the course's voices and chime are made as.

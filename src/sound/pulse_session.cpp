@@ -6,9 +6,13 @@ namespace tk::pulse {
 
 namespace {
 
-// The stream's buffer: the client's own thread refills it, so it need not ride out a busy
-// window thread.
-constexpr int kBufferMs = 100;
+// The stream's buffer. PipeWire runs the whole output in periods of about half of it while
+// the stream plays, so a short one starts a sound soon.
+constexpr int kBufferMs = 20;
+// How much of a sound the client hands over at once, beyond what the buffer asks for: a
+// voice whole, so that neither a busy window thread nor a client thread that waits for the
+// processor can leave the server short of it.
+constexpr int kAheadMs = 10000;
 // The longest command the client accepts from a server: its replies are some dozens of
 // bytes, and the events it ignores some hundreds.
 constexpr std::uint32_t kMaxIncoming = 64 * 1024;
@@ -16,10 +20,14 @@ constexpr std::uint32_t kMaxIncoming = 64 * 1024;
 constexpr qsizetype kMaxAudioPacket = 64 * 1024;
 constexpr std::uint32_t kNormalVolume = 0x10000;
 constexpr std::uint32_t kServersChoice = 0xFFFFFFFF;
-constexpr char kClientName[] = "Lumina";
-constexpr const char* kStreamNames[kStreams] = {"voice", "warning"};
-
-using Property = std::pair<std::string_view, std::string_view>;
+// What each kind of stream is to the desktop: a voice is the trainer's own, under its name
+// in a volume control; the warning is an event, under the desktop's sounds of events.
+const std::vector<Property> kStreamProperties[kStreams] = {
+    {{"media.name", "voice"}, {"media.role", "music"}},
+    {{"media.name", "warning"},
+     {"media.role", "event"},
+     {"module-stream-restore.id", "sink-input-by-media-role:event"}},
+};
 
 SampleCode sampleCode(SampleFormat format) {
     switch (format) {
@@ -54,76 +62,102 @@ std::vector<std::uint8_t> speakers(int channels) {
 
 } // namespace
 
-Session::Session(const std::array<std::uint8_t, kCookieSize>& cookie) {
+Session::Session(const std::array<std::uint8_t, kCookieSize>& cookie,
+                 const std::vector<Property>& client,
+                 const std::array<PcmFormat, kStreams>& formats) {
     // The server answers in order; commands sent meanwhile wait behind these.
-    authTag_ = nextTag();
-    send(CommandWriter(kAuth, authTag_).u32(kProtocolVersion).arbitrary(cookie).packet());
-    const Property client[] = {{"application.name", kClientName}};
-    send(CommandWriter(kSetClientName, nextTag()).properties(client).packet());
+    authTag_ = send(ask(kAuth).u32(kProtocolVersion).arbitrary(cookie));
+    send(ask(kSetClientName).properties(client));
+    for (int stream = 0; stream < kStreams; ++stream)
+        open(Stream(stream), formats[stream]);
 }
 
-void Session::send(const std::vector<std::uint8_t>& bytes) {
+std::uint32_t Session::send(const CommandWriter& command) {
+    const std::vector<std::uint8_t> bytes = command.packet();
     out_.insert(out_.end(), bytes.begin(), bytes.end());
+    awaited_.push_back(command.tag());
+    return command.tag();
 }
 
 void Session::start(Stream stream, PcmSound sound) {
     Channel& channel = channels_[stream];
-    end(channel);
-    if (sound.frames.isEmpty()) return;
-    const PcmFormat format = sound.format;
-    const auto channels = std::uint8_t(format.channels);
-    const Property media[] = {{"media.name", kStreamNames[stream]}};
-    channel.tag = nextTag();
-    channel.state = Channel::State::Creating;
+    if (!sound.frames.isEmpty() && channel.state != Channel::State::Closed &&
+        channel.format != sound.format)
+        close(channel);
+    if (channel.state == Channel::State::Closed) {
+        if (sound.frames.isEmpty()) return;
+        open(stream, sound.format);
+    }
     channel.sound = std::move(sound);
-    send(CommandWriter(kCreatePlaybackStream, channel.tag)
-             .sampleSpec(sampleCode(format.sample), channels, std::uint32_t(format.rate))
-             .channelMap(speakers(format.channels))
-             .u32(kServersChoice) // the sink: the server's default
-             .string(std::nullopt)
-             .u32(kServersChoice) // the longest buffer
-             .boolean(false)      // not started paused
-             .u32(std::uint32_t(format.bytesForMs(kBufferMs)))
-             .u32(kServersChoice) // the bytes buffered before playing starts
-             .u32(kServersChoice) // the least the server asks for
-             .u32(channel.tag)    // its own sync group, shared with no other stream
-             .volumes(channels, kNormalVolume)
-             .boolean(false) // channels may be remapped
-             .boolean(false) // and remixed
-             .boolean(false) // its own sample format, not the sink's
-             .boolean(false) // its own rate
-             .boolean(false) // its own channels
-             .boolean(false) // may move to another sink
-             .boolean(false) // a fixed rate
-             .boolean(false) // not muted
-             .boolean(false) // no latency adjusting
-             .properties(media)
-             .boolean(false) // the volume above not set: the server's own
-             .boolean(false) // no early requests
-             .boolean(false) // mute not set
-             .boolean(false) // keeps the sink awake while it plays
-             .boolean(false) // not ended by a suspend
-             .boolean(false) // absolute volume
-             .boolean(false) // no passthrough
-             .u8(0)          // no encoded formats: the sample format above
-             .packet());
+    channel.written = 0;
+    channel.drainCovers = false;
+    if (channel.state == Channel::State::Open) play(channel);
 }
 
-// Ends the stream of `channel`, or the one being made for it, which is closed once the
-// server has made it.
-void Session::end(Channel& channel) {
-    if (channel.state == Channel::State::Creating) abandoned_.push_back(channel.tag);
-    if (channel.state == Channel::State::Open || channel.state == Channel::State::Draining)
-        close(channel.index);
+// Asks for a stream for `stream` in `format`, made paused.
+void Session::open(Stream stream, PcmFormat format) {
+    Channel& channel = channels_[stream];
+    const auto channels = std::uint8_t(format.channels);
+    channel = {};
+    channel.state = Channel::State::Creating;
+    channel.format = format;
+    CommandWriter command = ask(kCreatePlaybackStream);
+    command.sampleSpec(sampleCode(format.sample), channels, std::uint32_t(format.rate))
+        .channelMap(speakers(format.channels))
+        .u32(kServersChoice) // the sink: the server's default
+        .string(std::nullopt)
+        .u32(kServersChoice)                              // the longest buffer
+        .boolean(true)                                    // made paused
+        .u32(std::uint32_t(format.bytesForMs(kBufferMs))) // the buffer
+        .u32(std::uint32_t(format.bytesPerFrame()))       // plays from its first frame
+        .u32(kServersChoice)                              // the least the server asks for
+        .u32(command.tag()) // its own sync group, shared with no other stream
+        .volumes(channels, kNormalVolume)
+        .boolean(false) // channels may be remapped
+        .boolean(false) // and remixed
+        .boolean(false) // its own sample format, not the sink's
+        .boolean(false) // its own rate
+        .boolean(false) // its own channels
+        .boolean(false) // may move to another sink
+        .boolean(false) // a fixed rate
+        .boolean(false) // not muted
+        .boolean(false) // no latency adjusting
+        .properties(kStreamProperties[stream])
+        .boolean(false) // the volume above not set: the server's own
+        .boolean(false) // no early requests
+        .boolean(false) // mute not set
+        .boolean(false) // keeps the sink awake while it plays
+        .boolean(false) // not ended by a suspend
+        .boolean(false) // absolute volume
+        .boolean(false) // no passthrough
+        .u8(0);         // no encoded formats: the sample format above
+    channel.createTag = send(command);
+}
+
+// Closes the stream of `channel`, or the one being made for it once the server has made it.
+void Session::close(Channel& channel) {
+    if (channel.state == Channel::State::Creating) abandoned_.push_back(channel.createTag);
+    if (channel.state == Channel::State::Open) send(ask(kDeletePlaybackStream).u32(channel.index));
     channel = {};
 }
 
-void Session::close(std::uint32_t index) {
-    send(CommandWriter(kDeletePlaybackStream, nextTag()).u32(index).packet());
+// Drops what the open stream of `channel` still holds and plays its sound from the start.
+void Session::play(Channel& channel) {
+    send(ask(kFlushPlaybackStream).u32(channel.index));
+    // The server takes a sound ahead into a stream it has just emptied, up to half the most
+    // it holds.
+    channel.requested = std::max<std::uint64_t>(
+        channel.requested,
+        std::min<std::uint64_t>(channel.format.bytesForMs(kAheadMs), channel.longest / 2));
+    feed(channel);
+    if (channel.paused && !channel.sound.frames.isEmpty()) {
+        send(ask(kCorkPlaybackStream).u32(channel.index).boolean(false));
+        channel.paused = false;
+    }
 }
 
-// Hands the server as much of the sound as it asked for; once all of it has gone, drains
-// the stream, which also starts a sound shorter than the server's start-up buffer.
+// Hands the server as much of the sound as it asked for; once all of it has gone, asks to
+// hear when it has played.
 void Session::feed(Channel& channel) {
     const qsizetype total = channel.sound.frames.size();
     const auto* frames = reinterpret_cast<const std::uint8_t*>(channel.sound.frames.constData());
@@ -131,15 +165,33 @@ void Session::feed(Channel& channel) {
         const auto length =
             qsizetype(std::min<std::uint64_t>({channel.requested, std::uint64_t(kMaxAudioPacket),
                                                std::uint64_t(total - channel.written)}));
-        send(audioDescriptor(channel.index, std::uint32_t(length)));
+        const std::vector<std::uint8_t> descriptor =
+            audioDescriptor(channel.index, std::uint32_t(length));
+        out_.insert(out_.end(), descriptor.begin(), descriptor.end());
         out_.insert(out_.end(), frames + channel.written, frames + channel.written + length);
         channel.written += length;
         channel.requested -= std::uint64_t(length);
     }
-    if (channel.written < total) return;
-    channel.state = Channel::State::Draining;
-    channel.tag = nextTag();
-    send(CommandWriter(kDrainPlaybackStream, channel.tag).u32(channel.index).packet());
+    if (channel.written == total && !channel.drainCovers) drain(channel);
+}
+
+// Asks to hear when the stream has played all it holds, then pauses it. The server answers
+// one drain of a stream at a time, so a sound started while one is under way waits for it.
+void Session::drain(Channel& channel) {
+    if (channel.drainTag || channel.paused) return;
+    channel.drainTag = send(ask(kDrainPlaybackStream).u32(channel.index));
+    channel.drainCovers = true;
+}
+
+std::chrono::milliseconds Session::playing() const {
+    std::chrono::milliseconds longest{0};
+    for (const Channel& channel : channels_)
+        if (channel.drainTag)
+            longest = std::max(
+                longest,
+                std::chrono::milliseconds(channel.sound.frames.size() * 1000 /
+                                          std::max<qsizetype>(1, channel.format.bytesForMs(1000))));
+    return longest;
 }
 
 bool Session::received(std::span<const std::uint8_t> bytes) {
@@ -166,15 +218,16 @@ bool Session::handle(std::span<const std::uint8_t> body) {
     if (!reader.ok()) return false;
     switch (*command) {
     case kReply:
+        std::erase(awaited_, *tag);
         return replied(*tag, reader);
     case kError:
+        std::erase(awaited_, *tag);
         return failed(*tag);
     case kRequest: {
         const std::optional<std::uint32_t> index = reader.u32();
         const std::optional<std::uint32_t> length = reader.u32();
         if (!reader.ok()) return false;
-        Channel* channel = streaming(*index);
-        if (channel && channel->state == Channel::State::Open) {
+        if (Channel* channel = streaming(*index)) {
             channel->requested += *length;
             feed(*channel);
         }
@@ -191,53 +244,68 @@ bool Session::handle(std::span<const std::uint8_t> body) {
     }
 }
 
-Session::Channel* Session::find(std::initializer_list<Channel::State> states,
-                                std::uint32_t Channel::*field, std::uint32_t value) {
+Session::Channel* Session::streaming(std::uint32_t index) {
     for (Channel& channel : channels_)
-        if (std::ranges::find(states, channel.state) != states.end() && channel.*field == value)
-            return &channel;
+        if (channel.state == Channel::State::Open && channel.index == index) return &channel;
     return nullptr;
 }
 
-Session::Channel* Session::streaming(std::uint32_t index) {
-    return find({Channel::State::Open, Channel::State::Draining}, &Channel::index, index);
-}
-
-Session::Channel* Session::awaiting(std::uint32_t tag) {
-    return find({Channel::State::Creating, Channel::State::Draining}, &Channel::tag, tag);
-}
-
 bool Session::replied(std::uint32_t tag, CommandReader& reader) {
+    if (tag == authTag_) {
+        const std::optional<std::uint32_t> version = reader.u32();
+        // Its high bits offer shared memory, which the client does not take.
+        return reader.ok() && (*version & 0xFFFF) >= kOldestServerVersion;
+    }
     if (const auto abandoned = std::ranges::find(abandoned_, tag); abandoned != abandoned_.end()) {
         abandoned_.erase(abandoned);
         const std::optional<std::uint32_t> index = reader.u32();
-        if (index) close(*index);
+        if (index) send(ask(kDeletePlaybackStream).u32(*index));
         return reader.ok();
     }
-    Channel* channel = awaiting(tag);
-    if (!channel) return true;
-    if (channel->state == Channel::State::Draining) {
-        end(*channel);
-        return true;
+    for (Channel& channel : channels_) {
+        if (channel.state == Channel::State::Creating && channel.createTag == tag)
+            return opened(channel, reader);
+        if (channel.drainTag == tag) drained(channel);
     }
-    // A new stream: its channel, the server's own index of it, and the bytes it wants.
+    return true;
+}
+
+// A new stream: its channel, the server's own index of it, the bytes it wants, and the most
+// it holds.
+bool Session::opened(Channel& channel, CommandReader& reader) {
     const std::optional<std::uint32_t> index = reader.u32();
     reader.u32();
     const std::optional<std::uint32_t> requested = reader.u32();
+    const std::optional<std::uint32_t> longest = reader.u32();
     if (!reader.ok()) return false;
-    channel->state = Channel::State::Open;
-    channel->index = *index;
-    channel->requested = *requested;
-    feed(*channel);
+    channel.state = Channel::State::Open;
+    channel.index = *index;
+    channel.requested = *requested;
+    channel.longest = *longest;
+    if (!channel.sound.frames.isEmpty()) play(channel);
     return true;
+}
+
+// The stream has played all it held when its drain was asked for: paused, once that was
+// the end of its sound.
+void Session::drained(Channel& channel) {
+    channel.drainTag.reset();
+    if (channel.drainCovers) {
+        send(ask(kCorkPlaybackStream).u32(channel.index).boolean(true));
+        channel.paused = true;
+        channel.sound = {};
+        channel.written = 0;
+    } else if (channel.written == channel.sound.frames.size()) {
+        drain(channel);
+    }
 }
 
 bool Session::failed(std::uint32_t tag) {
     if (tag == authTag_) return false; // refused: the client has no business there
     std::erase(abandoned_, tag);
-    if (Channel* channel = awaiting(tag)) {
-        if (channel->state == Channel::State::Draining) close(channel->index);
-        *channel = {};
+    for (Channel& channel : channels_) {
+        if (channel.state == Channel::State::Creating && channel.createTag == tag) channel = {};
+        if (channel.drainTag == tag) drained(channel);
     }
     return true;
 }

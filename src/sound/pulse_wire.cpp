@@ -42,11 +42,11 @@ Descriptor readDescriptor(std::span<const std::uint8_t> bytes) {
     return {bigEndian32(bytes.subspan(0)), bigEndian32(bytes.subspan(4))};
 }
 
-CommandWriter::CommandWriter(Command command, std::uint32_t tag) {
+CommandWriter::CommandWriter(Command command, std::uint32_t tag) : tag_(tag) {
     u32(command).u32(tag);
 }
 
-void CommandWriter::tag(char tag) {
+void CommandWriter::mark(char tag) {
     body_.push_back(std::uint8_t(tag));
 }
 
@@ -55,35 +55,35 @@ void CommandWriter::raw32(std::uint32_t value) {
 }
 
 CommandWriter& CommandWriter::u32(std::uint32_t value) {
-    tag(kTagU32);
+    mark(kTagU32);
     raw32(value);
     return *this;
 }
 
 CommandWriter& CommandWriter::u8(std::uint8_t value) {
-    tag(kTagU8);
+    mark(kTagU8);
     body_.push_back(value);
     return *this;
 }
 
 CommandWriter& CommandWriter::boolean(bool value) {
-    tag(value ? kTagTrue : kTagFalse);
+    mark(value ? kTagTrue : kTagFalse);
     return *this;
 }
 
 CommandWriter& CommandWriter::string(std::optional<std::string_view> value) {
     if (!value) {
-        tag(kTagNullString);
+        mark(kTagNullString);
         return *this;
     }
-    tag(kTagString);
+    mark(kTagString);
     body_.insert(body_.end(), value->begin(), value->end());
     body_.push_back(0);
     return *this;
 }
 
 CommandWriter& CommandWriter::arbitrary(std::span<const std::uint8_t> bytes) {
-    tag(kTagArbitrary);
+    mark(kTagArbitrary);
     raw32(std::uint32_t(bytes.size()));
     body_.insert(body_.end(), bytes.begin(), bytes.end());
     return *this;
@@ -91,7 +91,7 @@ CommandWriter& CommandWriter::arbitrary(std::span<const std::uint8_t> bytes) {
 
 CommandWriter& CommandWriter::sampleSpec(SampleCode format, std::uint8_t channels,
                                          std::uint32_t rate) {
-    tag(kTagSampleSpec);
+    mark(kTagSampleSpec);
     body_.push_back(format);
     body_.push_back(channels);
     raw32(rate);
@@ -99,23 +99,22 @@ CommandWriter& CommandWriter::sampleSpec(SampleCode format, std::uint8_t channel
 }
 
 CommandWriter& CommandWriter::channelMap(std::span<const std::uint8_t> positions) {
-    tag(kTagChannelMap);
+    mark(kTagChannelMap);
     body_.push_back(std::uint8_t(positions.size()));
     body_.insert(body_.end(), positions.begin(), positions.end());
     return *this;
 }
 
 CommandWriter& CommandWriter::volumes(std::uint8_t channels, std::uint32_t volume) {
-    tag(kTagVolumes);
+    mark(kTagVolumes);
     body_.push_back(channels);
     for (int channel = 0; channel < channels; ++channel)
         raw32(volume);
     return *this;
 }
 
-CommandWriter&
-CommandWriter::properties(std::span<const std::pair<std::string_view, std::string_view>> list) {
-    tag(kTagProperties);
+CommandWriter& CommandWriter::properties(std::span<const Property> list) {
+    mark(kTagProperties);
     for (const auto& [key, value] : list) {
         string(key);
         std::vector<std::uint8_t> stored(value.begin(), value.end());

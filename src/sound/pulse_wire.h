@@ -7,15 +7,18 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace tk::pulse {
 
-// The protocol version the client speaks: the fields of its commands are those of this
-// version, which every server since 2012 understands.
+// The protocol version the client speaks, which every server since 2012 understands, and
+// the oldest a server may speak: the one that brought the last field of the client's
+// commands (a new stream's formats).
 constexpr std::uint32_t kProtocolVersion = 32;
+constexpr std::uint32_t kOldestServerVersion = 21;
 constexpr std::size_t kCookieSize = 256;
 // The channel of packets that carry commands; audio packets name their stream's channel.
 constexpr std::uint32_t kCommandChannel = 0xFFFFFFFF;
@@ -29,9 +32,14 @@ enum Command : std::uint32_t {
     kAuth = 8,
     kSetClientName = 9,
     kDrainPlaybackStream = 12,
+    kCorkPlaybackStream = 41,
+    kFlushPlaybackStream = 42,
     kRequest = 61,              // the server asks a stream for more bytes
     kPlaybackStreamKilled = 64, // the server ended a stream of its own accord
 };
+
+// A property of the client or of a stream: a name and its text.
+using Property = std::pair<std::string, std::string>;
 
 // The server's sample formats.
 enum SampleCode : std::uint8_t { kU8 = 0, kS16LE = 3, kFloat32LE = 5, kS32LE = 7 };
@@ -50,6 +58,7 @@ Descriptor readDescriptor(std::span<const std::uint8_t> bytes);
 class CommandWriter {
 public:
     CommandWriter(Command command, std::uint32_t tag);
+    std::uint32_t tag() const { return tag_; }
 
     CommandWriter& u32(std::uint32_t value);
     CommandWriter& u8(std::uint8_t value);
@@ -62,15 +71,16 @@ public:
     // The same volume on each of `channels` channels.
     CommandWriter& volumes(std::uint8_t channels, std::uint32_t volume);
     // Properties as text values, each stored with its closing NUL as the server expects.
-    CommandWriter& properties(std::span<const std::pair<std::string_view, std::string_view>> list);
+    CommandWriter& properties(std::span<const Property> list);
 
     // The whole packet: descriptor and body.
     std::vector<std::uint8_t> packet() const;
 
 private:
-    void tag(char tag);
+    void mark(char tag);
     void raw32(std::uint32_t value);
 
+    std::uint32_t tag_;
     std::vector<std::uint8_t> body_;
 };
 

@@ -3,10 +3,15 @@
 #include "sound/pulse_session.h"
 #include "storage/file_reader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QSysInfo>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,6 +29,13 @@ namespace {
 // What the client holds for a server that does not read: a sound of several seconds and its
 // commands. A server that falls further behind is left.
 constexpr std::size_t kMaxOutgoing = 4 * 1024 * 1024;
+// How long a server that owes the client a reply may stay silent before it is left: one
+// that stops answering would otherwise leave every sound silent for good.
+constexpr std::chrono::milliseconds kReplyTimeLimit{3000};
+// The format of the course's voices, in which the voice stream waits for the first.
+constexpr PcmFormat kVoiceFormat{SampleFormat::Int16, 1, 16000};
+
+using Clock = std::chrono::steady_clock;
 
 // A voice that cannot be read, or is no regular file or too large to be one, plays nothing.
 QByteArray voiceFile(const QString& path) {
@@ -60,6 +72,27 @@ std::array<std::uint8_t, pulse::kCookieSize> readCookie(const std::vector<QStrin
     return cookie;
 }
 
+// What the desktop knows the trainer by: its name, its desktop entry and icon, its process
+// and the language it speaks to the learner.
+std::vector<pulse::Property> clientProperties() {
+    const char* language = std::setlocale(LC_MESSAGES, nullptr);
+    const QString binary =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+    return {
+        {"application.name", "Lumina"},
+        {"application.id", LUMINA_APP_ID},
+        {"application.icon_name", LUMINA_APP_ID},
+        {"application.process.id", std::to_string(::getpid())},
+        {"application.process.binary", binary.toStdString()},
+        {"application.language", language ? language : "C"},
+    };
+}
+
+bool isThisMachine(const QString& name) {
+    return name == QString::fromLatin1(QSysInfo::machineUniqueId()) ||
+           name == QSysInfo::machineHostName();
+}
+
 // A connected socket to the first server that answers, or -1.
 int connectToServer(const std::vector<std::string>& sockets) {
     for (const std::string& path : sockets) {
@@ -84,8 +117,13 @@ std::vector<std::string> pulseServerSockets() {
     std::vector<std::string> sockets;
     if (!listed.isEmpty()) {
         for (QString entry : listed) {
-            // A "{machine}" before an address names the machine it is for.
-            if (entry.startsWith(u'{')) entry = entry.mid(entry.indexOf(u'}') + 1);
+            // A "{machine}" before an address names the machine it is for, by its machine id
+            // or its host name: another machine's address is not this one's.
+            if (entry.startsWith(u'{')) {
+                const qsizetype end = entry.indexOf(u'}');
+                if (end < 0 || !isThisMachine(entry.mid(1, end - 1))) continue;
+                entry = entry.mid(end + 1);
+            }
             if (entry.startsWith(QLatin1String("unix:"))) entry = entry.mid(5);
             if (entry.startsWith(u'/')) sockets.push_back(entry.toStdString());
         }
@@ -104,9 +142,10 @@ std::vector<std::string> pulseServerSockets() {
 // thread.
 class PulseClient {
 public:
-    PulseClient(std::vector<std::string> sockets, std::vector<QString> cookies)
+    PulseClient(std::vector<std::string> sockets, std::vector<QString> cookies,
+                std::vector<pulse::Property> properties)
         : sockets_(std::move(sockets)), cookies_(std::move(cookies)),
-          wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+          properties_(std::move(properties)), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
     ~PulseClient() {
         if (socket_ >= 0) ::close(socket_);
@@ -141,10 +180,11 @@ public:
         for (;;) {
             pollfd waiting[] = {{wake_, POLLIN, 0}, {socket_, POLLIN, 0}};
             if (session_ && !session_->outgoing().empty()) waiting[1].events |= POLLOUT;
-            if (::poll(waiting, std::size(waiting), -1) < 0 && errno != EINTR) return;
+            if (::poll(waiting, std::size(waiting), waitLimit()) < 0 && errno != EINTR) return;
             if ((waiting[0].revents & POLLIN) && !takeAsked()) return;
             if (session_ && waiting[1].revents) receive();
             if (session_ && !session_->outgoing().empty()) flush();
+            if (session_ && replyDue_ && Clock::now() >= *replyDue_) disconnect();
         }
     }
 
@@ -179,7 +219,8 @@ private:
     bool connect() {
         socket_ = connectToServer(sockets_);
         if (socket_ < 0) return false;
-        session_.emplace(readCookie(cookies_));
+        session_.emplace(readCookie(cookies_), properties_,
+                         std::array{kVoiceFormat, kWarningBeepFormat});
         credentialsDue_ = true;
         return true;
     }
@@ -188,6 +229,20 @@ private:
         ::close(socket_);
         socket_ = -1;
         session_.reset();
+        replyDue_.reset();
+    }
+
+    // How long the loop may wait, in milliseconds: for ever while the server owes nothing,
+    // else until its reply is overdue. The limit runs from the server's last word, and
+    // waits as well for a sound to play.
+    int waitLimit() {
+        if (!session_ || !session_->awaitingReply()) {
+            replyDue_.reset();
+            return -1;
+        }
+        if (!replyDue_) replyDue_ = Clock::now() + kReplyTimeLimit + session_->playing();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*replyDue_ - Clock::now());
+        return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
 
     // Writes what the socket takes; the first bytes of a connection carry the client's
@@ -229,11 +284,13 @@ private:
             if (count < 0 && errno == EAGAIN) return;
             if (count <= 0 || !session_->received(std::span(buffer, std::size_t(count))))
                 return disconnect();
+            replyDue_.reset();
         }
     }
 
     const std::vector<std::string> sockets_;
     const std::vector<QString> cookies_;
+    const std::vector<pulse::Property> properties_;
     const int wake_;
 
     std::mutex mutex_;
@@ -243,10 +300,11 @@ private:
     int socket_ = -1;
     std::optional<pulse::Session> session_; // while connected
     bool credentialsDue_ = false;
+    std::optional<Clock::time_point> replyDue_; // while the server owes a reply
 };
 
 PulseSoundPlayer::PulseSoundPlayer(std::vector<std::string> sockets)
-    : client_(std::make_unique<PulseClient>(std::move(sockets), cookiePaths())),
+    : client_(std::make_unique<PulseClient>(std::move(sockets), cookiePaths(), clientProperties())),
       thread_([client = client_.get()] { client->run(); }) {}
 
 PulseSoundPlayer::~PulseSoundPlayer() {

@@ -1,9 +1,10 @@
 // The sound output as a client of the desktop's PulseAudio server (or of PipeWire's
 // PulseAudio service), speaking the server's native protocol itself over its local socket:
-// voices and the chime on one stream at a time, the warning beep on another. The client
+// voices and the chime on one stream, the warning beep on another, both made as the client
+// contacts the server and kept, paused between sounds, while it is connected. The client
 // runs on a thread of its own, which contacts the server as soon as the player is made and
 // feeds the streams, so that a busy window thread never starves a sound and no sound waits
-// for a library to load.
+// for a library to load or for a stream to be made.
 #pragma once
 
 #include "sound/sound.h"
@@ -16,7 +17,8 @@
 namespace tk {
 
 // Where the server listens, in the order they are tried: the unix sockets that
-// PULSE_SERVER lists ("unix:PATH" or "PATH"; its other kinds of address are skipped), or
+// PULSE_SERVER lists ("unix:PATH" or "PATH", either after "{MACHINE}" naming this machine;
+// its other kinds of address and other machines' addresses are skipped), or
 // else the user's own server under PULSE_RUNTIME_PATH or XDG_RUNTIME_DIR and then the
 // system's.
 std::vector<std::string> pulseServerSockets();

@@ -1,5 +1,6 @@
-// Real sound: the player plays through a private PulseAudio server into a null sink, whose
-// monitor is recorded and read back as a timeline of which test tone was heard when.
+// Real sound: the player plays through a private sound server, PulseAudio and PipeWire in
+// turn, into a null sink, whose monitor is recorded and read back as a timeline of which
+// test tone was heard when.
 #include "bench/nullsink.h"
 #include "sound/pulse_wire.h"
 #include "sound/sound_pulse.h"
@@ -12,19 +13,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 using lumina::nullsink::Recorder;
+using lumina::nullsink::ServerKind;
 using lumina::nullsink::TonePart;
 
 constexpr double kLowHz = 500;   // a whole number of cycles in each window
 constexpr double kHighHz = 1200; // far enough from the low tone not to be taken for it
 constexpr std::size_t kWindow = Recorder::kRate / 50; // 20 ms
 constexpr int kVoiceRate = 16000;                     // the rate of the course's voices
+// The recorder reads in fragments of 100 ms: PipeWire runs its whole output in periods as
+// short as its shortest client asks for, and periods of a millisecond break up on a busy
+// machine. The timeline is read from the samples, not from when they arrived.
+constexpr int kRecorderLatencyMs = 100;
 
 // One letter per 20 ms window of the recording: '.' silence, 'L' the low tone alone, 'H'
 // the high tone alone, 'M' the low tone with another sound on top, '?' anything else (a
@@ -42,26 +50,22 @@ char letterOf(std::span<const std::int16_t> window) {
     return '?';
 }
 
-// The player needs its server before it first connects, once per process; so
-// the server and its recorder serve the whole suite.
-class RealSound : public testing::Test {
+// Each case runs on one server, which serves the rest of its process's cases on that kind
+// of server. The player is made after the server, and finds it as the program would.
+class RealSound : public testing::TestWithParam<ServerKind> {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new lumina::nullsink::Server;
-        if (!server_->running()) return;
-        server_->serveThisProcess();
-        recorder_ = new Recorder(*server_);
-    }
-    static void TearDownTestSuite() {
-        delete recorder_;
-        delete server_;
-        recorder_ = nullptr;
-        server_ = nullptr;
-    }
-
     void SetUp() override {
-        if (server_->failure() == QLatin1String("pulseaudio is not installed"))
-            GTEST_SKIP() << "pulseaudio is not installed (scripts/install-packages installs it)";
+        if (!server_ || server_->kind() != GetParam()) {
+            recorder_.reset();
+            server_ = std::make_unique<lumina::nullsink::Server>(GetParam());
+            if (server_->running()) {
+                server_->serveThisProcess();
+                recorder_ = std::make_unique<Recorder>(*server_, kRecorderLatencyMs);
+            }
+        }
+        if (server_->missing())
+            GTEST_SKIP() << qPrintable(server_->failure())
+                         << " (scripts/install-packages installs it)";
         ASSERT_TRUE(server_->running()) << qPrintable(server_->failure());
         ASSERT_TRUE(recorder_->waitUntilRunning(10s)) << "parec records nothing";
         ASSERT_TRUE(folder_.isValid());
@@ -106,14 +110,14 @@ protected:
             << "heard:    " << heard << "\nexpected: " << pattern;
     }
 
-    static inline lumina::nullsink::Server* server_ = nullptr;
-    static inline Recorder* recorder_ = nullptr;
+    static inline std::unique_ptr<lumina::nullsink::Server> server_;
+    static inline std::unique_ptr<Recorder> recorder_;
     QTemporaryDir folder_;
     std::unique_ptr<tk::SoundPlayer> player_;
     std::size_t start_ = 0;
 };
 
-TEST_F(RealSound, AVoiceArrivesWholeAndUnbroken) {
+TEST_P(RealSound, AVoiceArrivesWholeAndUnbroken) {
     // Two seconds: many times the stream's buffer, so the refills are heard too.
     player_->play(toneFile("voice.wav", {{kLowHz, 2.0}}));
     waitToHear('L');
@@ -121,7 +125,7 @@ TEST_F(RealSound, AVoiceArrivesWholeAndUnbroken) {
     expectTimeline(timeline(), R"(\.*~L{97,100}~\.{10,})");
 }
 
-TEST_F(RealSound, APlayEndsTheSoundStillPlayingEvenWhenItCannotPlay) {
+TEST_P(RealSound, APlayEndsTheSoundStillPlayingEvenWhenItCannotPlay) {
     const QString longVoice = toneFile("long.wav", {{kLowHz, 3.0}});
     const QString directory = folder_.filePath("folder");
     QDir().mkpath(directory);
@@ -150,7 +154,7 @@ TEST_F(RealSound, APlayEndsTheSoundStillPlayingEvenWhenItCannotPlay) {
     }
 }
 
-TEST_F(RealSound, PlayingTheSameFileAgainRestartsItFromItsBeginning) {
+TEST_P(RealSound, PlayingTheSameFileAgainRestartsItFromItsBeginning) {
     // 0.6 s low then 0.4 s high, replayed while the low part plays: the high part comes
     // 0.6 s after the replay, not after the first play.
     const QString voice = toneFile("voice.wav", {{kLowHz, 0.6}, {kHighHz, 0.4}});
@@ -170,7 +174,7 @@ TEST_F(RealSound, PlayingTheSameFileAgainRestartsItFromItsBeginning) {
     EXPECT_LE(highWindow, replayWindow + 40) << heard;
 }
 
-TEST_F(RealSound, UnplayableFilesAreSilentAndRaiseNothing) {
+TEST_P(RealSound, UnplayableFilesAreSilentAndRaiseNothing) {
     const QString files[] = {
         folder_.filePath("missing.wav"),
         writeFile("empty.wav", {}),
@@ -184,7 +188,7 @@ TEST_F(RealSound, UnplayableFilesAreSilentAndRaiseNothing) {
     expectTimeline(timeline(), R"(\.{30,})");
 }
 
-TEST_F(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
+TEST_P(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
     player_->play(toneFile("voice.wav", {{kLowHz, 1.5}}));
     waitToHear('L');
     QTest::qWait(300);
@@ -197,19 +201,56 @@ TEST_F(RealSound, ABeepSoundsOverAVoiceWithoutCuttingIt) {
     EXPECT_NEAR(voiceWindows, 75, 2) << heard;
 }
 
-// The playback streams the server holds, as its own tool lists them.
-int streamsOnTheServer() {
+// The playback streams the server holds, each with its properties and its "index", as the
+// server's own tool lists them.
+using Properties = std::map<std::string, std::string>;
+std::vector<Properties> streamsOnTheServer() {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"),
-                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return -1;
-    return int(pactl.readAllStandardOutput().count('\n'));
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    EXPECT_TRUE(pactl.waitForFinished(5000) && pactl.exitCode() == 0);
+    std::vector<Properties> streams;
+    const std::regex heading(R"(Sink Input #(\d+))");
+    const std::regex property(R"re(\s+([\w.-]+) = "(.*)")re");
+    std::smatch match;
+    for (const QString& text : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n')) {
+        const std::string line = text.toStdString();
+        if (std::regex_match(line, match, heading))
+            streams.push_back({{"index", match[1].str()}});
+        else if (!streams.empty() && std::regex_match(line, match, property))
+            streams.back()[match[1]] = match[2];
+    }
+    return streams;
 }
 
-TEST_F(RealSound, AKeyHeldDownPlaysTheLastPressWholeAndLeavesNoStreamBehind) {
-    // Auto-repeat: each press ends the voice before it, some while the server is still
-    // making its stream.
+// The streams on the server once it holds `count`, or what it holds after two seconds.
+std::vector<Properties> waitForStreams(std::size_t count) {
+    const auto deadline = lumina::nullsink::Clock::now() + 2s;
+    std::vector<Properties> streams = streamsOnTheServer();
+    while (streams.size() != count && lumina::nullsink::Clock::now() < deadline) {
+        QTest::qWait(20);
+        streams = streamsOnTheServer();
+    }
+    return streams;
+}
+
+std::set<std::string> indexesOf(const std::vector<Properties>& streams) {
+    std::set<std::string> indexes;
+    for (const Properties& stream : streams)
+        indexes.insert(stream.at("index"));
+    return indexes;
+}
+
+TEST_P(RealSound, AKeyHeldDownPlaysTheLastPressWholeOnTheSameStreams) {
     const QString voice = toneFile("voice.wav", {{kLowHz, 0.4}});
+    player_->play(voice);
+    waitToHear('L');
+    QTest::qWait(600);
+    // One stream for each kind, voice and warning, kept for the player's life: a volume
+    // control shows the trainer once, always the same.
+    const std::set<std::string> streams = indexesOf(waitForStreams(2));
+    ASSERT_EQ(streams.size(), 2u);
+    // Auto-repeat: each press ends the voice before it.
+    start_ = recorder_->size();
     for (int press = 0; press < 20; ++press) {
         player_->play(voice);
         QTest::qWait(press % 2 ? 1 : 30);
@@ -218,11 +259,55 @@ TEST_F(RealSound, AKeyHeldDownPlaysTheLastPressWholeAndLeavesNoStreamBehind) {
     QTest::qWait(1500);
     // The presses: the tone jumps in phase at each; then the last press, whole.
     expectTimeline(timeline(), R"(\.*[LM?]*L{17,}~\.{30,})");
-    EXPECT_EQ(streamsOnTheServer(), 0) << "an ended voice's stream is still open";
+    EXPECT_EQ(indexesOf(streamsOnTheServer()), streams);
+    player_.reset();
+    EXPECT_EQ(waitForStreams(0).size(), 0u) << "a stream outlived the player";
+}
+
+TEST_P(RealSound, TheDesktopKnowsTheTrainerAndEachKindOfSound) {
+    const std::vector<Properties> streams = waitForStreams(2);
+    ASSERT_EQ(streams.size(), 2u);
+    const Properties trainer = {
+        {"application.name", "Lumina"},
+        {"application.id", LUMINA_APP_ID},
+        {"application.icon_name", LUMINA_APP_ID},
+        {"application.process.id", std::to_string(QCoreApplication::applicationPid())},
+        {"application.process.binary",
+         QCoreApplication::applicationFilePath().section(u'/', -1).toStdString()},
+    };
+    std::set<std::string> roles;
+    for (const Properties& stream : streams) {
+        for (const auto& [name, value] : trainer)
+            EXPECT_EQ(stream.count(name) ? stream.at(name) : "(none)", value) << name;
+        EXPECT_FALSE(stream.count("application.language") == 0) << "no language";
+        roles.insert(stream.count("media.role") ? stream.at("media.role") : "(none)");
+    }
+    EXPECT_EQ(roles, (std::set<std::string>{"music", "event"}));
+}
+
+TEST_P(RealSound, AServerThatStopsAnsweringIsLeftAndTheNextSoundContactsItAnew) {
+    const QString voice = toneFile("voice.wav", {{kLowHz, 0.4}});
+    player_->play(voice);
+    waitToHear('L');
+    QTest::qWait(600);
+    server_->freeze();
+    player_->play(voice);
+    QTest::qWait(3500); // past the player's time limit for the server's reply
+    start_ = recorder_->size();
+    server_->thaw();
+    QTest::qWait(1000);
+    // The sound asked for of the stopped server does not come late...
+    expectTimeline(timeline(), R"(\.{40,})");
+    // ... and the next contacts the server anew.
+    start_ = recorder_->size();
+    player_->play(voice);
+    waitToHear('L');
+    QTest::qWait(1000);
+    expectTimeline(timeline(), R"(\.*~L{17,20}~\.{30,})");
 }
 
 // What a stand-in for the server at a socket of its own does with each connection.
-enum class Stand { Absent, Closes, Silent, RefusesAuth, RepliesEmpty, SendsHugeLength };
+enum class Stand { Absent, Closes, Silent, RefusesAuth, TooOld, RepliesEmpty, SendsHugeLength };
 
 // A command as a server writes it: numbers after the command and its tag.
 QByteArray command(tk::pulse::Command name, std::uint32_t tag,
@@ -253,6 +338,9 @@ private:
             case Stand::RefusesAuth: // the first command is the introduction, tag 0
                 client->write(command(tk::pulse::kError, 0, {kAccessDenied}));
                 break;
+            case Stand::TooOld: // the protocol of 2009, before the fields of a new stream
+                client->write(command(tk::pulse::kReply, 0, {16}));
+                break;
             case Stand::RepliesEmpty: // every command seems answered, with nothing in it
                 for (std::uint32_t tag = 0; tag < 3; ++tag)
                     client->write(command(tk::pulse::kReply, tag));
@@ -271,7 +359,7 @@ private:
     QLocalServer server_;
 };
 
-TEST_F(RealSound, AServerThatFailsLeavesSoundsSilentAndTheNextSoundContactsItAnew) {
+TEST_P(RealSound, AServerThatFailsLeavesSoundsSilentAndTheNextSoundContactsItAnew) {
     // The player's only address is a link, first to the stand-in, then to the real server.
     const std::string realServer = tk::pulseServerSockets().front();
     const QString address = folder_.filePath(QStringLiteral("server"));
@@ -282,6 +370,7 @@ TEST_F(RealSound, AServerThatFailsLeavesSoundsSilentAndTheNextSoundContactsItAne
         {Stand::Closes, "closes the connection", true},
         {Stand::Silent, "answers nothing", false},
         {Stand::RefusesAuth, "refuses the client", true},
+        {Stand::TooOld, "speaks an older protocol", true},
         {Stand::RepliesEmpty, "replies without the stream", true},
         {Stand::SendsHugeLength, "announces a packet of 4 GB", true},
     };
@@ -313,5 +402,10 @@ TEST_F(RealSound, AServerThatFailsLeavesSoundsSilentAndTheNextSoundContactsItAne
         QFile::remove(standIn);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, RealSound, testing::ValuesIn(lumina::nullsink::kServerKinds),
+                         [](const testing::TestParamInfo<ServerKind>& info) {
+                             return std::string(lumina::nullsink::nameOf(info.param));
+                         });
 
 } // namespace

@@ -2,6 +2,7 @@
 // that it plays wherever they play.
 #include "sound/sound_pulse.h"
 
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,12 +22,16 @@ void set(const char* name, const char* value) {
 }
 
 TEST(ServerAddress, FollowsPulseServerOrElseTheUsersAndTheSystemsServer) {
+    const std::string thisMachine =
+        "{" + QSysInfo::machineHostName().toStdString() + "}unix:/tmp/c";
     const Environment cases[] = {
         // PULSE_SERVER names the server: its unix sockets, in order; other kinds skipped.
         {"unix:/tmp/a", nullptr, "/run/user/1000", {"/tmp/a"}},
         {"/tmp/a", nullptr, nullptr, {"/tmp/a"}},
         {"tcp:host:4713 unix:/tmp/b  /tmp/c", nullptr, nullptr, {"/tmp/b", "/tmp/c"}},
-        {"{2f4e0a}unix:/tmp/a", nullptr, nullptr, {"/tmp/a"}},
+        // An address after "{machine}" is for that machine only.
+        {"{2f4e0a}unix:/tmp/a /tmp/b", nullptr, nullptr, {"/tmp/b"}},
+        {thisMachine.c_str(), nullptr, nullptr, {"/tmp/c"}},
         {"tcp:host", nullptr, "/run/user/1000", {}},
         // Unset or blank: the user's server, then the system's.
         {nullptr, nullptr, "/run/user/1000", {"/run/user/1000/pulse/native", "/run/pulse/native"}},
