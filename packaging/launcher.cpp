@@ -127,6 +127,19 @@ std::string systemReason(int error) {
     return std::strerror(error);
 }
 
+// Why `folder` could not be made ready, with the entry that stopped it when that is another. A
+// folder that cannot be made where its parent is there (in /proc, say) is said to be so: the system
+// calls it missing.
+std::string failureReason(const fs::filesystem_error& failure, const fs::path& folder) {
+    const int error = failure.code().value();
+    std::error_code ignored;
+    const std::string reason =
+        error == ENOENT && fs::is_directory(failure.path1().parent_path(), ignored)
+            ? "この場所には新しいフォルダーを作れません。"
+            : systemReason(error);
+    return failure.path1() == folder ? reason : failure.path1().string() + "\n" + reason;
+}
+
 // The folder to run in, prepared; or the message that says why there is none.
 struct Folder {
     fs::path path;
@@ -140,21 +153,22 @@ Folder namedFolder(const std::string& name) {
     try {
         ensureSaveFolder(folder);
     } catch (const fs::filesystem_error& e) {
-        return {folder, unpreparedMessage(folder, e.code().message())};
+        return {folder, unpreparedMessage(folder, failureReason(e, folder))};
     }
     return {folder, std::nullopt};
 }
 
 Folder learnersOwnFolder(const fs::path& course) {
     if (!holdsCourse(course)) return {course, noCourseMessage(course)};
-    const std::optional<fs::path> own =
-        learnerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!own) return {fs::path(), noHomeMessage()};
+    const char* const xdgDataHome = std::getenv("XDG_DATA_HOME");
+    const char* const home = std::getenv("HOME");
+    const std::optional<fs::path> own = learnerFolder(xdgDataHome, home);
+    if (!own) return {fs::path(), noHomeMessage(xdgDataHome, home)};
     const fs::path folder = *own;
     try {
         prepareLearnerFolder(folder, course);
     } catch (const fs::filesystem_error& e) {
-        return {folder, unpreparedMessage(folder, e.code().message())};
+        return {folder, unpreparedMessage(folder, failureReason(e, folder))};
     }
     // A course folder the learner replaced with a copy of their own may be incomplete.
     if (!holdsCourse(folder)) return {folder, noCourseMessage(folder)};

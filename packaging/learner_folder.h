@@ -30,14 +30,15 @@ void prepareLearnerFolder(const fs::path& folder, const fs::path& course);
 bool holdsCourse(const fs::path& folder);
 
 // Creates savedata/ in a data folder named by the learner, unless one is there in any letter
-// case. Throws fs::filesystem_error.
+// case. Throws fs::filesystem_error, with ENOTDIR when what is there is no folder.
 void ensureSaveFolder(const fs::path& folder);
 
 // The message shown when `folder` holds no course, in Japanese (UTF-8).
 std::string noCourseMessage(const fs::path& folder);
-// The message shown when `folder` cannot be made ready; `reason` is the system's.
+// The message shown when `folder` cannot be made ready; `reason` says why, in Japanese.
 std::string unpreparedMessage(const fs::path& folder, const std::string& reason);
-// The message shown when neither HOME nor XDG_DATA_HOME names a folder.
-std::string noHomeMessage();
+// The message shown when neither HOME nor XDG_DATA_HOME names a folder: which is unset,
+// empty or not absolute. Either argument may be null.
+std::string noHomeMessage(const char* xdgDataHome, const char* home);
 
 } // namespace lumina::launch
