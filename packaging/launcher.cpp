@@ -7,6 +7,7 @@
 // Unless QT_QPA_PLATFORM says otherwise, it asks for the X11 platform wherever an X server
 // answers (XWayland too), and for Wayland where none does.
 #include "learner_folder.h"
+#include "storage/file_error.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -123,8 +123,9 @@ int refuse(int argc, char** argv, const std::string& message) {
     return 1;
 }
 
+// The system's reason, in the words the program uses for it.
 std::string systemReason(int error) {
-    return std::strerror(error);
+    return tk::systemReason(error).toStdString();
 }
 
 // Why `folder` could not be made ready, with the entry that stopped it when that is another. A
@@ -206,7 +207,8 @@ int start(int argc, char** argv) {
     execv(program.c_str(), programArguments);
     return refuse(argc, argv,
                   "ルミナを始められません。\nプログラムを起動できません:\n" + program.string() +
-                      "\n（" + systemReason(errno) + "）");
+                      "\n" + systemReason(errno) +
+                      "\nルミナをインストールし直してから、もう一度始めてください。");
 }
 
 } // namespace
@@ -215,8 +217,13 @@ int main(int argc, char** argv) {
     // Whatever the folders hold, the learner reads why nothing starts; nothing aborts.
     try {
         return start(argc, argv);
-    } catch (const std::exception& error) {
+    } catch (const fs::filesystem_error& failure) {
         return refuse(argc, argv,
-                      std::string("ルミナを始められません。\n（") + error.what() + "）");
+                      "ルミナを始められません。\n" + failure.path1().string() + "\n" +
+                          systemReason(failure.code().value()));
+    } catch (const std::exception&) {
+        return refuse(argc, argv,
+                      "ルミナを始められません。\n予期しないエラーが起きました。"
+                      "もう一度始めてください。");
     }
 }

@@ -1,5 +1,7 @@
 #include "learner_folder.h"
 
+#include "storage/files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -82,7 +84,7 @@ std::optional<fs::path> learnerFolder(const char* xdgDataHome, const char* home)
 }
 
 void prepareLearnerFolder(const fs::path& folder, const fs::path& course) {
-    fs::create_directories(folder);
+    if (fs::create_directories(folder)) tk::files::giveFolderOwner(folder.c_str());
     for (const char* name : kCourseFolders)
         linkCourseFolder(folder, course, name);
     ensureSaveFolder(folder);
@@ -96,7 +98,8 @@ void ensureSaveFolder(const fs::path& folder) {
     const std::optional<fs::path> existing = findCaseless(folder, "savedata");
     // create_directory leaves a folder that another start made meanwhile as it is.
     if (!existing) {
-        fs::create_directory(folder / "savedata");
+        if (fs::create_directory(folder / "savedata"))
+            tk::files::giveFolderOwner((folder / "savedata").c_str());
     } else if (!fs::is_directory(*existing)) {
         throw fs::filesystem_error("savedata is no folder", *existing,
                                    std::make_error_code(std::errc::not_a_directory));

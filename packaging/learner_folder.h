@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 std::optional<fs::path> learnerFolder(const char* xdgDataHome, const char* home);
 
 // Makes `folder` a data folder on `course`: text/, onsei/ and bmp/ become links to the
-// course's folders, and savedata/ is created when missing. What the learner owns stays as
-// it is: savedata/ and its files, and a real folder (not a link) in place of a course
-// folder. A link that leads to another installed course (the program was installed
-// elsewhere since) is pointed at this one. Two starts that prepare the folder at once both
-// succeed. Throws fs::filesystem_error.
+// course's folders, and savedata/ is created when missing. A folder made here takes the
+// owner and group of the folder it is made in, where the system allows. What the learner owns stays
+// as it is: savedata/ and its files, and a real folder (not a link) in place of a course folder. A
+// link that leads to another installed course (the program was installed elsewhere since) is
+// pointed at this one. Two starts that prepare the folder at once both succeed. Throws
+// fs::filesystem_error.
 void prepareLearnerFolder(const fs::path& folder, const fs::path& course);
 
 // Whether `folder` holds a course the program can run: text/c1.txt and bmp/bg.bmp, in any

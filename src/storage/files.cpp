@@ -142,6 +142,12 @@ void keepOwner(int fd, const struct stat& replaced) {
     }
 }
 
+// Gives `fd`, a file or folder just made in `folder`, the folder's owner and group.
+void takeOwnerOf(int fd, const QByteArray& folder) {
+    struct stat info {};
+    if (::stat(folder.constData(), &info) == 0) keepOwner(fd, info);
+}
+
 // Whether `fd` is still the file named `path`: another copy of the program may have removed
 // the name, or a save renamed it.
 bool stillNamed(int fd, const QByteArray& path) {
@@ -290,8 +296,17 @@ QString setAside(const QString& path, const QString& suffix) {
 }
 
 void ensureFolder(const QString& path) {
-    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST)
-        throwFileError(QStringLiteral("フォルダを作成"), path, errno);
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0755) != 0) {
+        if (errno != EEXIST) throwFileError(QStringLiteral("フォルダを作成"), path, errno);
+        return;
+    }
+    giveFolderOwner(name);
+}
+
+void giveFolderOwner(const QByteArray& path) {
+    const FileDescriptor made(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.get() >= 0) takeOwnerOf(made.get(), folderOf(path));
 }
 
 std::vector<std::string> splitLines(std::string_view bytes) {
@@ -361,7 +376,10 @@ void replaceAtomically(const QString& path, const QByteArray& data) {
     // Holds the lock from the close until the rename has taken the temporary name away.
     const FileDescriptor lock(::dup(file.get()));
     try {
-        if (target.exists) keepOwner(file.get(), target.info);
+        if (target.exists)
+            keepOwner(file.get(), target.info);
+        else
+            takeOwnerOf(file.get(), folderOf(target.path));
         ::fchmod(file.get(), target.exists ? target.info.st_mode & 07777 : 0644);
         writeAll(file.get(), data, path);
         if (::fsync(file.get()) != 0)

@@ -41,6 +41,12 @@ QString setAside(const QString& path, const QString& suffix);
 // Creates the folder when it is missing; throws an Error when it cannot.
 void ensureFolder(const QString& path);
 
+// New files and folders take the owner and group of the folder they are made in, where the
+// system lets the program set them (when it runs as root): a program started once by root
+// on a learner's data folder leaves nothing there that the learner cannot save over. A save
+// that makes its file, and ensureFolder, do so; this does it for `path`, just made.
+void giveFolderOwner(const QByteArray& path);
+
 // Lines of a byte text. A line ends at CR LF, a lone CR or a lone LF; no CP932 trail byte
 // is ever one of those bytes, so no character is split. A final line end opens no line.
 std::vector<std::string> splitLines(std::string_view bytes);

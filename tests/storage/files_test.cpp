@@ -1,6 +1,6 @@
 // Saving a file whole: what a save does to links, modes, owners and the temporary files of
 // saves that a kill cut short; and reading a file the program does not own: only a regular
-// file, never blocking, never more than its limit.
+// file, never blocking, never more than its limit; and the reason a failure gives, in Japanese.
 #include "storage/files.h"
 
 #include "storage/file_error.h"
@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -406,4 +407,14 @@ TEST(SetAside, CopyIsByteForByteWithTheModeAndANameOfItsOwn) {
         [&] { EXPECT_TRUE(tk::failureOf([&] { tk::files::setAside(fifo, suffix); }).has_value()); },
         "fifo");
     EXPECT_EQ(entriesOf(dir.path()).size(), 4);
+}
+
+TEST(SystemReason, EveryErrorNumberReadsInJapanese) {
+    for (int error = 0; error < 134; ++error) {
+        const QString reason = tk::systemReason(error);
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << error << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(QStringLiteral("。"))) << error;
+    }
+    EXPECT_NE(tk::systemReason(ENOENT), tk::systemReason(ENOTDIR)) << "each names its own cause";
 }
