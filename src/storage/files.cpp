@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -257,13 +258,33 @@ QByteArray readAtMost(const QString& path, qsizetype limit) {
     return readOrThrow(path, limit, Extent::Prefix);
 }
 
-QString setAside(const QString& path, const QString& suffix) {
+namespace {
+
+// Gives the file at `path` the first free name of the set-aside names; returns it.
+QString renameAside(const QString& path, const QString& suffix) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1;; ++n) {
+        const QString aside = path + suffix + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            syncFolder(QFileInfo(aside).absolutePath());
+            return aside;
+        }
+        if (errno != EEXIST || n == kMaxCopies)
+            throwFileError(QStringLiteral("ファイルの名前を変更"), path, errno);
+    }
+}
+
+} // namespace
+
+QString setAside(const QString& path, const QString& suffix, qsizetype limit) {
     ReadResult failure;
     FileDescriptor source(openRegularFile(path, failure));
     if (source.get() < 0) throwReadFailure(path, failure, 0);
     struct stat info {};
     if (::fstat(source.get(), &info) != 0)
         throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
+    if (info.st_size > limit) return renameAside(path, suffix);
     QString copyPath;
     int copyFd = -1;
     for (int n = 1; copyFd < 0; ++n) {

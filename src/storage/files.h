@@ -35,8 +35,9 @@ QString readFailureReport(const QString& path, const ReadResult& result, qsizety
 // Copies the file at `path` byte for byte to a new file beside it, named `path` followed by
 // `suffix` (and "-2", "-3"... when that name is taken), with the file's mode and, where the
 // system allows, its owner. Returns the copy's path; throws an Error when no whole copy
-// could be made, and then leaves none.
-QString setAside(const QString& path, const QString& suffix);
+// could be made, and then leaves none. A file over `limit`, its kind's limit, is never
+// copied: it is renamed so, and stays as it is when its folder does not allow that.
+QString setAside(const QString& path, const QString& suffix, qsizetype limit);
 
 // Creates the folder when it is missing; throws an Error when it cannot.
 void ensureFolder(const QString& path);
