@@ -11,6 +11,8 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,4 +112,26 @@ TEST_F(Desktop, ASecondStartOnTheSameFolderHandsOverToTheRunningCopy) {
     EXPECT_EQ(windowsOnceThereAre(1), 1) << "a killed copy's lock ended with it";
     after.kill();
     after.waitForFinished();
+}
+
+// A data folder whose path holds bytes that are not UTF-8 (a name from an older system or
+// another locale) is used as it is: its files are found.
+TEST_F(Desktop, AFolderWhosePathIsNotUtf8IsUsedAsItIs) {
+    const QByteArray named = QFile::encodeName(data.path());
+    const QByteArray unnamed = named + "/\xff\xfe";
+    ASSERT_EQ(::mkdir(unnamed.constData(), 0755), 0);
+    for (const char* folder : {"text", "bmp", "savedata"})
+        ASSERT_EQ(
+            ::rename((named + '/' + folder).constData(), (unnamed + '/' + folder).constData()), 0);
+    QProcess trainer;
+    trainer.setProcessEnvironment(environment());
+    trainer.setChildProcessModifier([unnamed] {
+        if (::chdir(unnamed.constData()) != 0) ::_exit(127);
+    });
+    trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
+    ASSERT_TRUE(trainer.waitForStarted());
+    EXPECT_EQ(windowsOnceThereAre(1), 1) << "the main window opens on the folder's course";
+    EXPECT_EQ(windowsOnceThereAre(0, "エラー"), 0);
+    trainer.kill();
+    trainer.waitForFinished();
 }
