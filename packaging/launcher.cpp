@@ -5,24 +5,24 @@
 // --data. When there is nothing to start on, it says why in a message box, which is what a
 // learner who started it from the menu sees, and on standard error, and exits with 1.
 // Unless QT_QPA_PLATFORM says otherwise, it asks for the X11 platform wherever an X server
-// is there (XWayland too): the windows place themselves, which Wayland does not let a
-// program do.
+// answers (XWayland too), and for Wayland where none does.
 #include "learner_folder.h"
+#include "storage/file_error.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,42 +38,46 @@ bool isSet(const char* name) {
     return value && *value;
 }
 
-bool hasDisplay() {
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
-}
-
-// Whether the X server that DISPLAY names takes connections: a local display's socket is
-// tried as the X library tries it (the abstract name, then the file); a display on another
-// host is taken on trust.
-bool xServerReachable() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || display[0] != ':') return display && *display;
-    const std::string number = std::string(display + 1).substr(0, std::strcspn(display + 1, "."));
-    const std::string path = "/tmp/.X11-unix/X" + number;
-    for (const bool abstract : {true, false}) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path + (abstract ? 1 : 0), path.c_str(),
-                     sizeof address.sun_path - 2);
-        const socklen_t length =
-            socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool connected =
-            fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-        if (fd >= 0) close(fd);
-        if (connected) return true;
+// Whether Qt opens `platform` here (the value of QT_QPA_PLATFORM, which may list several):
+// tried in a child process, which Qt aborts when the connection fails, whatever the form
+// of DISPLAY or WAYLAND_DISPLAY (a host, "unix:", a screen the server does not have, a
+// socket left over by a desktop that ended). A server that accepts but never answers
+// counts as none after ten seconds.
+bool platformOpens(const std::string& platform) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) dup2(quiet, STDERR_FILENO); // Qt's own English complaint
+        alarm(10);
+        int argc = 1;
+        char name[] = "lumina";
+        char* argv[] = {name, nullptr};
+        QGuiApplication probe(argc, argv);
+        _exit(QGuiApplication::primaryScreen() ? 0 : 1);
     }
-    return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Whether Qt can open a window on the platform it will use: X11, asked for by name or
-// chosen below, only where its X server answers; with no platform named, a Wayland display
-// too. A DISPLAY whose server is gone (a desktop that ended, a stale setting) has none, and
-// Qt would abort with a message of its own.
-bool desktopUsable() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform) return std::strcmp(platform, "xcb") != 0 || xServerReachable();
-    return isSet("WAYLAND_DISPLAY") || xServerReachable();
+// The platform the windows open on: the one QT_QPA_PLATFORM names, else X11 wherever its
+// server answers (XWayland too: there the windows place themselves), else Wayland. Nothing
+// when it does not open.
+std::optional<std::string> usablePlatform() {
+    if (isSet("QT_QPA_PLATFORM")) {
+        const std::string named = std::getenv("QT_QPA_PLATFORM");
+        if (named == "offscreen" || named == "minimal") return named;
+        if (platformOpens(named)) return named;
+        return std::nullopt;
+    }
+    for (const auto& [platform, variable] :
+         {std::pair{"xcb", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}})
+        if (isSet(variable) && platformOpens(platform)) return std::string(platform);
+    return std::nullopt;
 }
 
 const char* const kNoDisplay = "ルミナを始められません。\n"
@@ -81,25 +85,34 @@ const char* const kNoDisplay = "ルミナを始められません。\n"
                                "（環境変数 DISPLAY も WAYLAND_DISPLAY も設定されていません）。";
 
 std::string noDesktopMessage() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return kNoDisplay;
-    return std::string("ルミナを始められません。\n画面に接続できません"
-                       "（環境変数 DISPLAY が指す X サーバー ") +
-           display + " が応答しません）。";
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return kNoDisplay;
+    std::string message = "ルミナを始められません。\n画面に接続できません";
+    if (isSet("DISPLAY"))
+        message += std::string("\n（環境変数 DISPLAY が指す X サーバー ") + std::getenv("DISPLAY") +
+                   " が応答しません）";
+    if (isSet("WAYLAND_DISPLAY"))
+        message += std::string("\n（環境変数 WAYLAND_DISPLAY が指す Wayland の画面 ") +
+                   std::getenv("WAYLAND_DISPLAY") + " に接続できません）";
+    return message + "。\nデスクトップにログインしてから、もう一度始めてください。";
 }
 
-// Whether a box would reach a learner: a desktop to show it on, and no platform named
-// that draws without a screen (where a box would wait for an answer that never comes).
+// The platform found usable, tried once.
+const std::optional<std::string>& platformInUse() {
+    static const std::optional<std::string> platform = usablePlatform();
+    return platform;
+}
+
+// Whether a box would reach a learner: a platform that opens, and not one that draws
+// without a screen (where a box would wait for an answer that never comes).
 bool boxSeen() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool screenless = platform && (std::strcmp(platform, "offscreen") == 0 ||
-                                         std::strcmp(platform, "minimal") == 0);
-    return !screenless && hasDisplay() && desktopUsable();
+    const std::optional<std::string>& platform = platformInUse();
+    return platform && *platform != "offscreen" && *platform != "minimal";
 }
 
 int refuse(int argc, char** argv, const std::string& message) {
     std::fprintf(stderr, "lumina: %s\n", message.c_str());
     if (boxSeen()) {
+        setenv("QT_QPA_PLATFORM", platformInUse()->c_str(), 1);
         QApplication application(argc, argv);
         QTranslator qtTexts; // the box's button in Japanese
         if (qtTexts.load(QStringLiteral("qtbase_ja"),
@@ -110,8 +123,22 @@ int refuse(int argc, char** argv, const std::string& message) {
     return 1;
 }
 
+// The system's reason, in the words the program uses for it.
 std::string systemReason(int error) {
-    return std::strerror(error);
+    return tk::systemReason(error).toStdString();
+}
+
+// Why `folder` could not be made ready, with the entry that stopped it when that is another. A
+// folder that cannot be made where its parent is there (in /proc, say) is said to be so: the system
+// calls it missing.
+std::string failureReason(const fs::filesystem_error& failure, const fs::path& folder) {
+    const int error = failure.code().value();
+    std::error_code ignored;
+    const std::string reason =
+        error == ENOENT && fs::is_directory(failure.path1().parent_path(), ignored)
+            ? "この場所には新しいフォルダーを作れません。"
+            : systemReason(error);
+    return failure.path1() == folder ? reason : failure.path1().string() + "\n" + reason;
 }
 
 // The folder to run in, prepared; or the message that says why there is none.
@@ -127,21 +154,22 @@ Folder namedFolder(const std::string& name) {
     try {
         ensureSaveFolder(folder);
     } catch (const fs::filesystem_error& e) {
-        return {folder, unpreparedMessage(folder, e.code().message())};
+        return {folder, unpreparedMessage(folder, failureReason(e, folder))};
     }
     return {folder, std::nullopt};
 }
 
 Folder learnersOwnFolder(const fs::path& course) {
     if (!holdsCourse(course)) return {course, noCourseMessage(course)};
-    const std::optional<fs::path> own =
-        learnerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!own) return {fs::path(), noHomeMessage()};
+    const char* const xdgDataHome = std::getenv("XDG_DATA_HOME");
+    const char* const home = std::getenv("HOME");
+    const std::optional<fs::path> own = learnerFolder(xdgDataHome, home);
+    if (!own) return {fs::path(), noHomeMessage(xdgDataHome, home)};
     const fs::path folder = *own;
     try {
         prepareLearnerFolder(folder, course);
     } catch (const fs::filesystem_error& e) {
-        return {folder, unpreparedMessage(folder, e.code().message())};
+        return {folder, unpreparedMessage(folder, failureReason(e, folder))};
     }
     // A course folder the learner replaced with a copy of their own may be incomplete.
     if (!holdsCourse(folder)) return {folder, noCourseMessage(folder)};
@@ -169,8 +197,9 @@ int start(int argc, char** argv) {
 
     const Folder folder = named ? namedFolder(*named) : learnersOwnFolder(course);
     if (folder.refusal) return refuse(argc, argv, *folder.refusal);
-    if (!desktopUsable()) return refuse(argc, argv, noDesktopMessage());
-    if (!isSet("QT_QPA_PLATFORM") && xServerReachable()) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const std::optional<std::string>& platform = platformInUse();
+    if (!platform) return refuse(argc, argv, noDesktopMessage());
+    setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     // The program's data folder is its current directory.
     if (chdir(folder.path.c_str()) != 0)
         return refuse(argc, argv, unpreparedMessage(folder.path, systemReason(errno)));
@@ -178,7 +207,8 @@ int start(int argc, char** argv) {
     execv(program.c_str(), programArguments);
     return refuse(argc, argv,
                   "ルミナを始められません。\nプログラムを起動できません:\n" + program.string() +
-                      "\n（" + systemReason(errno) + "）");
+                      "\n" + systemReason(errno) +
+                      "\nルミナをインストールし直してから、もう一度始めてください。");
 }
 
 } // namespace
@@ -187,8 +217,13 @@ int main(int argc, char** argv) {
     // Whatever the folders hold, the learner reads why nothing starts; nothing aborts.
     try {
         return start(argc, argv);
-    } catch (const std::exception& error) {
+    } catch (const fs::filesystem_error& failure) {
         return refuse(argc, argv,
-                      std::string("ルミナを始められません。\n（") + error.what() + "）");
+                      "ルミナを始められません。\n" + failure.path1().string() + "\n" +
+                          systemReason(failure.code().value()));
+    } catch (const std::exception&) {
+        return refuse(argc, argv,
+                      "ルミナを始められません。\n予期しないエラーが起きました。"
+                      "もう一度始めてください。");
     }
 }

@@ -1,5 +1,7 @@
 #include "learner_folder.h"
 
+#include "storage/files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -82,7 +84,7 @@ std::optional<fs::path> learnerFolder(const char* xdgDataHome, const char* home)
 }
 
 void prepareLearnerFolder(const fs::path& folder, const fs::path& course) {
-    fs::create_directories(folder);
+    if (fs::create_directories(folder)) tk::files::giveFolderOwner(folder.c_str());
     for (const char* name : kCourseFolders)
         linkCourseFolder(folder, course, name);
     ensureSaveFolder(folder);
@@ -93,8 +95,15 @@ bool holdsCourse(const fs::path& folder) {
 }
 
 void ensureSaveFolder(const fs::path& folder) {
+    const std::optional<fs::path> existing = findCaseless(folder, "savedata");
     // create_directory leaves a folder that another start made meanwhile as it is.
-    if (!findCaseless(folder, "savedata")) fs::create_directory(folder / "savedata");
+    if (!existing) {
+        if (fs::create_directory(folder / "savedata"))
+            tk::files::giveFolderOwner((folder / "savedata").c_str());
+    } else if (!fs::is_directory(*existing)) {
+        throw fs::filesystem_error("savedata is no folder", *existing,
+                                   std::make_error_code(std::errc::not_a_directory));
+    }
 }
 
 std::string noCourseMessage(const fs::path& folder) {
@@ -103,16 +112,30 @@ std::string noCourseMessage(const fs::path& folder) {
            folder.string();
 }
 
-std::string noHomeMessage() {
+namespace {
+
+// What is wrong with the environment variable `name` as a folder: unset, empty or relative.
+std::string asFolder(const char* name, const char* value) {
+    if (!value) return std::string("環境変数 ") + name + " が設定されていません";
+    if (!*value) return std::string("環境変数 ") + name + " が空です";
+    return std::string("環境変数 ") + name + " の値 " + value + " が絶対パスではありません";
+}
+
+} // namespace
+
+std::string noHomeMessage(const char* xdgDataHome, const char* home) {
     return "ルミナを始められません。\n"
-           "学習の記録を置くフォルダーが決められません"
-           "（環境変数 HOME も XDG_DATA_HOME も設定されていません）。";
+           "学習の記録を置くフォルダーが決められません（" +
+           asFolder("HOME", home) + "。" + asFolder("XDG_DATA_HOME", xdgDataHome) +
+           "）。\n"
+           "HOME にホームフォルダーの絶対パスを設定してから、もう一度始めてください。";
 }
 
 std::string unpreparedMessage(const fs::path& folder, const std::string& reason) {
     return "ルミナを始められません。\n"
            "学習の記録を置くフォルダーを用意できません:\n" +
-           folder.string() + "\n（" + reason + "）";
+           folder.string() + "\n" + reason +
+           "\nフォルダーの場所と権限を確かめてから、もう一度始めてください。";
 }
 
 } // namespace lumina::launch

@@ -4,12 +4,29 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+// The data folder, which is the current directory, by the name the program opens its files
+// under: its path, or "." when the path holds bytes that are not UTF-8 and would not survive
+// the way to a name and back.
+QString dataFolder() {
+    const QString current = QDir::currentPath();
+    char bytes[PATH_MAX];
+    return getcwd(bytes, sizeof bytes) && QFile::encodeName(current) == bytes ? current
+                                                                              : QStringLiteral(".");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
-    lumina::DesktopProgram trainer(QDir::currentPath());
+    lumina::DesktopProgram trainer(dataFolder());
     if (trainer.handedOver()) return 0;
     if (!trainer.showMainWindow()) return 1;
     return application.exec();

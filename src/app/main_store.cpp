@@ -153,11 +153,12 @@ void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
                            today.toString(QStringLiteral("yyyyMMdd")) +
                            now.toString(QStringLiteral("-HHmmss"));
     const bool save = kind == Damaged::SaveFile;
+    const qsizetype limit = save ? tk::files::limits::kSaveFile : tk::files::limits::kFontFile;
     const QString what =
         save ? QStringLiteral("セーブファイル") : QStringLiteral("フォントの設定ファイル");
     QString copy;
     if (const std::optional<QString> failure =
-            tk::failureOf([&] { copy = tk::files::setAside(path, suffix); })) {
+            tk::failureOf([&] { copy = tk::files::setAside(path, suffix, limit); })) {
         // Without a copy the damaged file itself is all there is of it: it stays.
         (save ? saveFileKept_ : fontFileKept_) = true;
         storeNotices_ << QStringLiteral(

@@ -18,7 +18,8 @@ private:
     QString message_;
 };
 
-// The system's reason for an errno value, in the user's language.
+// The system's reason for an errno value, in Japanese whatever the value: the launcher and
+// the program say it alike, never in the system's own English.
 QString systemReason(int errorNumber);
 
 // Throws an Error for a failed file operation: what was attempted, on which file, and why.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -142,6 +143,12 @@ void keepOwner(int fd, const struct stat& replaced) {
     }
 }
 
+// Gives `fd`, a file or folder just made in `folder`, the folder's owner and group.
+void takeOwnerOf(int fd, const QByteArray& folder) {
+    struct stat info {};
+    if (::stat(folder.constData(), &info) == 0) keepOwner(fd, info);
+}
+
 // Whether `fd` is still the file named `path`: another copy of the program may have removed
 // the name, or a save renamed it.
 bool stillNamed(int fd, const QByteArray& path) {
@@ -251,13 +258,33 @@ QByteArray readAtMost(const QString& path, qsizetype limit) {
     return readOrThrow(path, limit, Extent::Prefix);
 }
 
-QString setAside(const QString& path, const QString& suffix) {
+namespace {
+
+// Gives the file at `path` the first free name of the set-aside names; returns it.
+QString renameAside(const QString& path, const QString& suffix) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1;; ++n) {
+        const QString aside = path + suffix + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            syncFolder(QFileInfo(aside).absolutePath());
+            return aside;
+        }
+        if (errno != EEXIST || n == kMaxCopies)
+            throwFileError(QStringLiteral("ファイルの名前を変更"), path, errno);
+    }
+}
+
+} // namespace
+
+QString setAside(const QString& path, const QString& suffix, qsizetype limit) {
     ReadResult failure;
     FileDescriptor source(openRegularFile(path, failure));
     if (source.get() < 0) throwReadFailure(path, failure, 0);
     struct stat info {};
     if (::fstat(source.get(), &info) != 0)
         throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
+    if (info.st_size > limit) return renameAside(path, suffix);
     QString copyPath;
     int copyFd = -1;
     for (int n = 1; copyFd < 0; ++n) {
@@ -290,8 +317,17 @@ QString setAside(const QString& path, const QString& suffix) {
 }
 
 void ensureFolder(const QString& path) {
-    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST)
-        throwFileError(QStringLiteral("フォルダを作成"), path, errno);
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0755) != 0) {
+        if (errno != EEXIST) throwFileError(QStringLiteral("フォルダを作成"), path, errno);
+        return;
+    }
+    giveFolderOwner(name);
+}
+
+void giveFolderOwner(const QByteArray& path) {
+    const FileDescriptor made(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.get() >= 0) takeOwnerOf(made.get(), folderOf(path));
 }
 
 std::vector<std::string> splitLines(std::string_view bytes) {
@@ -361,7 +397,10 @@ void replaceAtomically(const QString& path, const QByteArray& data) {
     // Holds the lock from the close until the rename has taken the temporary name away.
     const FileDescriptor lock(::dup(file.get()));
     try {
-        if (target.exists) keepOwner(file.get(), target.info);
+        if (target.exists)
+            keepOwner(file.get(), target.info);
+        else
+            takeOwnerOf(file.get(), folderOf(target.path));
         ::fchmod(file.get(), target.exists ? target.info.st_mode & 07777 : 0644);
         writeAll(file.get(), data, path);
         if (::fsync(file.get()) != 0)

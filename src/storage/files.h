@@ -35,11 +35,18 @@ QString readFailureReport(const QString& path, const ReadResult& result, qsizety
 // Copies the file at `path` byte for byte to a new file beside it, named `path` followed by
 // `suffix` (and "-2", "-3"... when that name is taken), with the file's mode and, where the
 // system allows, its owner. Returns the copy's path; throws an Error when no whole copy
-// could be made, and then leaves none.
-QString setAside(const QString& path, const QString& suffix);
+// could be made, and then leaves none. A file over `limit`, its kind's limit, is never
+// copied: it is renamed so, and stays as it is when its folder does not allow that.
+QString setAside(const QString& path, const QString& suffix, qsizetype limit);
 
 // Creates the folder when it is missing; throws an Error when it cannot.
 void ensureFolder(const QString& path);
+
+// New files and folders take the owner and group of the folder they are made in, where the
+// system lets the program set them (when it runs as root): a program started once by root
+// on a learner's data folder leaves nothing there that the learner cannot save over. A save
+// that makes its file, and ensureFolder, do so; this does it for `path`, just made.
+void giveFolderOwner(const QByteArray& path);
 
 // Lines of a byte text. A line ends at CR LF, a lone CR or a lone LF; no CP932 trail byte
 // is ever one of those bytes, so no character is split. A final line end opens no line.

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -26,15 +26,18 @@ constexpr char kInFront = 'F';
 constexpr std::chrono::milliseconds kRetryEvery(50);
 
 // A name in the abstract socket namespace: nothing on disk to leave behind, and it ends
-// with the process. The user's id keeps different users' copies apart.
+// with the process. The folder is named by its device and inode, which every path to it
+// shares (a link, a bind mount, a name it was renamed to); the user's id keeps different
+// users' copies apart.
 sockaddr_un socketAddress(const QString& folder, socklen_t& length) {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    const QByteArray digest =
-        QCryptographicHash::hash((canonical.isEmpty() ? folder : canonical).toUtf8(),
-                                 QCryptographicHash::Sha256)
-            .toHex()
-            .left(32);
-    const QByteArray name = "lumina-" + QByteArray::number(geteuid()) + '-' + digest;
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray identity =
+        ::stat(path.constData(), &info) == 0
+            ? QByteArray::number(quint64(info.st_dev), 16) + '-' +
+                  QByteArray::number(quint64(info.st_ino), 16)
+            : QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(32);
+    const QByteArray name = "lumina-" + QByteArray::number(geteuid()) + '-' + identity;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
@@ -119,7 +122,14 @@ DataFolderClaim::DataFolderClaim(const QString& folder, std::chrono::millisecond
     // ask: look again until it answers, its lock is free, or patience runs out.
     for (;;) {
         const Lock lock = lockFolder(folder, lockFd_);
-        if (lock != Lock::HeldElsewhere) break;
+        if (lock != Lock::HeldElsewhere) {
+            // Without the socket (its name taken by another user's process) the program
+            // still runs; a later start then cannot reach it and says so. A folder that
+            // cannot be locked (its user may enter and save in it but not read it) is held
+            // by the copy that listens on its name.
+            listenFd_ = listenOn(address, length);
+            if (listenFd_ >= 0 || lock == Lock::Taken || errno != EADDRINUSE) return;
+        }
         switch (askToFront(address, length, deadline)) {
         case Ask::InFront:
             outcome_ = Outcome::HandedOver;
@@ -135,9 +145,6 @@ DataFolderClaim::DataFolderClaim(const QString& folder, std::chrono::millisecond
             std::this_thread::sleep_for(kRetryEvery);
         }
     }
-    // Without the socket (its name taken by another user's process) the program still
-    // runs; a later start then cannot reach it and says so.
-    listenFd_ = listenOn(address, length);
 }
 
 void DataFolderClaim::onAskedToFront(std::function<void()> bringToFront) {

@@ -2,8 +2,9 @@
 //
 // The first copy locks the folder itself (flock on the folder, so no file is left behind,
 // and a killed copy's lock ends with it) for its whole life and listens on a local socket
-// named after the folder's canonical path. A later start on the same folder asks the
-// running copy, over that socket, to bring its window to the front, and ends.
+// named after the folder's device and inode, whatever path leads to it; a folder it may
+// save in but not read, which takes no lock, is held by that socket alone. A later start on the
+// same folder asks the running copy, over that socket, to bring its window to the front, and ends.
 #pragma once
 
 #include <QObject>

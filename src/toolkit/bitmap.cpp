@@ -92,9 +92,9 @@ std::optional<QImage> readPlain24BitBmp(const QByteArray& bytes) {
     const bool bottomUp = signedHeight > 0;
     const qint64 height = bottomUp ? signedHeight : -qint64(signedHeight);
     const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
-        offset + stride * height > bytes.size())
-        return std::nullopt;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return std::nullopt;
+    // Rows missing at the end: no picture, rather than Qt's reader's black bands.
+    if (offset + stride * height > bytes.size()) return QImage();
     // Straight into the 32-bit layout the pictures' canvases take, so that copying a face
     // onto one is a plain copy of rows rather than a conversion.
     QImage image(width, int(height), QImage::Format_RGB32);
@@ -104,6 +104,13 @@ std::optional<QImage> readPlain24BitBmp(const QByteArray& bytes) {
                     reinterpret_cast<QRgb*>(image.scanLine(y)), width);
     }
     return image;
+}
+
+// Whether the file ends before the size its header gives it, as a copy or a download that
+// was cut short does.
+bool cutShort(const QByteArray& bytes) {
+    return bytes.size() >= 6 && bytes.startsWith("BM") &&
+           little32(bytes, 2) > quint32(bytes.size());
 }
 
 } // namespace
@@ -116,10 +123,14 @@ QImage decodeBitmap(QByteArray bytes) {
 }
 
 void Bitmap::loadFromFile(const QString& path) {
-    QImage image = decodeBitmap(files::readAll(path, files::limits::kBitmap));
+    const QByteArray bytes = files::readAll(path, files::limits::kBitmap);
+    QImage image = cutShort(bytes) ? QImage() : decodeBitmap(bytes);
     if (image.isNull())
-        throw Error(QStringLiteral("ビットマップを読み込むことができませんでした。\n%1\n%2")
-                        .arg(path, QStringLiteral("ビットマップ画像として正しくありません。")));
+        throw Error(
+            QStringLiteral("ビットマップを読み込むことができませんでした。\n%1\n%2")
+                .arg(path, cutShort(bytes)
+                               ? QStringLiteral("ファイルが途中で切れています。")
+                               : QStringLiteral("ビットマップ画像として正しくありません。")));
     image_ = image;
 }
 

@@ -35,6 +35,15 @@ void Edit::setText(const std::string& cp932) {
     QLineEdit::setText(fromCp932(cp932));
 }
 
+// An input method asks the focused widget whether it takes input (Qt::ImEnabled) and keeps
+// the keys only where it does. A line edit answers that itself, yes while it is enabled and
+// writable, and the widget attribute set above is asked only of widgets that do not answer:
+// the attribute alone left IBus and Fcitx composing in the box.
+QVariant Edit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImEnabled) return false;
+    return QLineEdit::inputMethodQuery(query);
+}
+
 void Edit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (onKeyPress && typed.size() == 1 && typed.at(0).unicode() < 128) {

@@ -2,7 +2,9 @@
 // `onKeyPress` before the box acts on it; a handler that sets the character to 0
 // swallows it. A character that CP932 cannot hold never enters the box, typed, pasted or
 // dropped: the edit that would bring it in is refused whole and `onRefused` raised, so
-// that the text read back is always the text on screen.
+// that the text read back is always the text on screen. Whatever input method runs, and in
+// whatever mode, the box takes the keys as they are typed on the keyboard: it tells every
+// input method that it takes none.
 #pragma once
 
 #include "toolkit/control.h"
@@ -23,6 +25,8 @@ public:
 
     std::function<void(char& key)> onKeyPress;
     std::function<void()> onRefused;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodQueryEvent>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -279,6 +280,11 @@ TEST_F(Keyboard, TheAnswerBoxKeepsItsTypingKeys) {
     stroke(Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(form().Edit1->text(), "ads");
     EXPECT_TRUE(dialog().isHidden());
+
+    // An input method asks before it takes the keys: the box takes none, in any mode.
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(form().Edit1, &query);
+    EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
 }
 
 TEST_F(Keyboard, CommandKeysWorkWhereverTheKeyboardIs) {

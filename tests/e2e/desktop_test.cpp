@@ -2,6 +2,7 @@
 // on a desktop, and what it saved on the way out is read back from the file.
 #include "app/record.h"
 #include "support/built_course.h"
+#include "wayland_server.h"
 #include "x_desktop.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,4 +113,65 @@ TEST_F(Desktop, ASecondStartOnTheSameFolderHandsOverToTheRunningCopy) {
     EXPECT_EQ(windowsOnceThereAre(1), 1) << "a killed copy's lock ended with it";
     after.kill();
     after.waitForFinished();
+}
+
+// A data folder whose path holds bytes that are not UTF-8 (a name from an older system or
+// another locale) is used as it is: its files are found.
+TEST_F(Desktop, AFolderWhosePathIsNotUtf8IsUsedAsItIs) {
+    const QByteArray named = QFile::encodeName(data.path());
+    const QByteArray unnamed = named + "/\xff\xfe";
+    ASSERT_EQ(::mkdir(unnamed.constData(), 0755), 0);
+    for (const char* folder : {"text", "bmp", "savedata"})
+        ASSERT_EQ(
+            ::rename((named + '/' + folder).constData(), (unnamed + '/' + folder).constData()), 0);
+    QProcess trainer;
+    trainer.setProcessEnvironment(environment());
+    trainer.setChildProcessModifier([unnamed] {
+        if (::chdir(unnamed.constData()) != 0) ::_exit(127);
+    });
+    trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
+    ASSERT_TRUE(trainer.waitForStarted());
+    EXPECT_EQ(windowsOnceThereAre(1), 1) << "the main window opens on the folder's course";
+    EXPECT_EQ(windowsOnceThereAre(0, "エラー"), 0);
+    trainer.kill();
+    trainer.waitForFinished();
+}
+
+// On a Wayland desktop (a headless weston) the trainer runs: on X11 through XWayland where
+// the compositor has it, as the launcher chooses, and natively where it has none.
+TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
+    using testing_support::WaylandServer;
+    QTemporaryDir data;
+    ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
+    for (const WaylandServer::X x : {WaylandServer::X::WithXWayland, WaylandServer::X::Without}) {
+        const bool xwayland = x == WaylandServer::X::WithXWayland;
+        SCOPED_TRACE(xwayland ? "XWayland" : "Wayland");
+        WaylandServer desktop(x);
+        ASSERT_FALSE(desktop.socket().isEmpty()) << "weston did not start";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WAYLAND_DISPLAY", desktop.socket());
+        env.insert("XDG_RUNTIME_DIR", desktop.runtimeDir());
+        env.insert("QT_QPA_PLATFORM", xwayland ? "xcb" : "wayland");
+        env.insert("PULSE_SERVER", "unix:/nonexistent");
+        env.remove("DISPLAY");
+        if (xwayland) env.insert("DISPLAY", desktop.xDisplay());
+        QProcess trainer;
+        trainer.setProcessEnvironment(env);
+        trainer.setWorkingDirectory(data.path());
+        trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
+        ASSERT_TRUE(trainer.waitForStarted());
+        if (xwayland) {
+            QProcess search;
+            search.setProcessEnvironment(env);
+            search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "ビギナー編"});
+            EXPECT_TRUE(search.waitForFinished(20000) && search.exitCode() == 0)
+                << "the main window shows on XWayland";
+        } else {
+            EXPECT_FALSE(trainer.waitForFinished(6000))
+                << "the trainer ended on Wayland: " << trainer.readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(trainer.state(), QProcess::Running);
+        trainer.kill();
+        trainer.waitForFinished();
+    }
 }

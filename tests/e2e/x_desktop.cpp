@@ -1,6 +1,9 @@
 #include "x_desktop.h"
 
 #include <QThread>
+#include <QtEndian>
+#include <algorithm>
+#include <bit>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -55,6 +58,35 @@ void XDesktop::answerYes() const {
     xdotool({"mousemove", QString::number((kScreenWidth - 330) / 2 + 90 + 29),
              QString::number((kScreenHeight - 110) / 2 + 72 + 9)});
     xdotool({"click", "1"});
+}
+
+int XDesktop::redPixels(const QString& window, int top, int bottom) const {
+    QProcess dump;
+    dump.setProcessEnvironment(environment());
+    dump.start("xwd", {"-silent", "-id", window});
+    EXPECT_TRUE(dump.waitForFinished(20000));
+    const QByteArray image = dump.readAllStandardOutput();
+    // The image as xwd writes it: a header of 32-bit fields, most significant byte first,
+    // the colour table, then the rows of 32-bit pixels in the server's byte order.
+    if (image.size() < 100) return 0;
+    auto field = [&](int index) { return qFromBigEndian<quint32>(image.constData() + 4 * index); };
+    const quint32 width = field(4), height = field(5), bytesPerLine = field(12);
+    const bool leastFirst = field(7) == 0;
+    const qsizetype start = qsizetype(field(0) + field(19) * 12);
+    if (field(11) != 32 || image.size() < start + qsizetype(bytesPerLine * height)) return 0;
+    auto level = [](quint32 pixel, quint32 mask) {
+        return (pixel & mask) >> std::countr_zero(mask);
+    };
+    int count = 0;
+    for (quint32 y = quint32(std::max(top, 0)); y < std::min(quint32(bottom), height); ++y)
+        for (quint32 x = 0; x < width; ++x) {
+            const char* at = image.constData() + start + y * bytesPerLine + x * 4;
+            const quint32 pixel =
+                leastFirst ? qFromLittleEndian<quint32>(at) : qFromBigEndian<quint32>(at);
+            count += level(pixel, field(14)) > 200 && level(pixel, field(15)) < 60 &&
+                     level(pixel, field(16)) < 60;
+        }
+    return count;
 }
 
 } // namespace testing_support

@@ -37,6 +37,8 @@ public:
     // Answers the trainer's exit question with YES; the dialog stands in the middle of the
     // screen.
     void answerYes() const;
+    // How many pixels of `window` in its rows `top` to `bottom` (not included) are red.
+    int redPixels(const QString& window, int top, int bottom) const;
 
     XServer x;
 };

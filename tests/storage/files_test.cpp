@@ -1,6 +1,6 @@
 // Saving a file whole: what a save does to links, modes, owners and the temporary files of
 // saves that a kill cut short; and reading a file the program does not own: only a regular
-// file, never blocking, never more than its limit.
+// file, never blocking, never more than its limit; and the reason a failure gives, in Japanese.
 #include "storage/files.h"
 
 #include "storage/file_error.h"
@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -358,6 +359,23 @@ TEST(ReplaceAtomically, SaveKeepsTheOwnerAndGroupOfTheFileItReplaces) {
     }
 }
 
+// Run by root on a learner's data folder, the program leaves nothing the learner cannot
+// save over: a new folder and a new file take the owner and group of the folder they are in.
+TEST(ReplaceAtomically, NewFilesAndFoldersTakeTheOwnerOfTheirFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chown(name(dir.path()).constData(), 4321, 8765), 0);
+    const QString folder = dir.filePath(QStringLiteral("savedata"));
+    tk::files::ensureFolder(folder);
+    tk::files::replaceAtomically(folder + QStringLiteral("/save.dat"), "new");
+    for (const QString& made : {folder, folder + QStringLiteral("/save.dat")}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(name(made).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4321u) << made.toStdString();
+        EXPECT_EQ(info.st_gid, 8765u) << made.toStdString();
+    }
+}
+
 TEST(ReplaceAtomically, FolderThatTakesNoNewFileHasTheFileWrittenInPlace) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("savedata")));
@@ -379,7 +397,7 @@ TEST(ReplaceAtomically, FolderThatTakesNoNewFileHasTheFileWrittenInPlace) {
               QStringList{QStringLiteral("save.dat")});
 }
 
-TEST(SetAside, CopyIsByteForByteWithTheModeAndANameOfItsOwn) {
+TEST(SetAside, CopyIsByteForByteWithTheModeAndANameOfItsOwnAndNeverOverTheLimit) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("save.dat"));
     QByteArray bytes(1000, '\0');
@@ -388,8 +406,8 @@ TEST(SetAside, CopyIsByteForByteWithTheModeAndANameOfItsOwn) {
     writeFile(path, bytes);
     ASSERT_EQ(::chmod(name(path).constData(), 0640), 0);
     const QString suffix = QStringLiteral(".damaged-20261009-100000");
-    const QString first = tk::files::setAside(path, suffix);
-    const QString second = tk::files::setAside(path, suffix);
+    const QString first = tk::files::setAside(path, suffix, bytes.size());
+    const QString second = tk::files::setAside(path, suffix, bytes.size());
     EXPECT_EQ(first, path + suffix);
     EXPECT_EQ(second, path + suffix + QStringLiteral("-2"));
     for (const QString& copy : {first, second}) {
@@ -403,7 +421,32 @@ TEST(SetAside, CopyIsByteForByteWithTheModeAndANameOfItsOwn) {
     ASSERT_EQ(::mkfifo(name(fifo).constData(), 0600), 0);
     returnsAtOnce(
         fifo,
-        [&] { EXPECT_TRUE(tk::failureOf([&] { tk::files::setAside(fifo, suffix); }).has_value()); },
+        [&] {
+            EXPECT_TRUE(
+                tk::failureOf([&] { tk::files::setAside(fifo, suffix, 1000); }).has_value());
+        },
         "fifo");
     EXPECT_EQ(entriesOf(dir.path()).size(), 4);
+
+    // A file over its kind's limit is never copied, not even in part: it is renamed aside,
+    // where its folder allows; otherwise it stays as it is.
+    const QString aside = tk::files::setAside(path, suffix, bytes.size() - 1);
+    EXPECT_EQ(aside, path + suffix + QStringLiteral("-3"));
+    EXPECT_EQ(contentOf(aside), bytes);
+    EXPECT_FALSE(QFile::exists(path));
+    if (::geteuid() == 0) return; // no mode keeps root from renaming
+    ASSERT_EQ(::chmod(name(dir.path()).constData(), 0500), 0);
+    EXPECT_TRUE(tk::failureOf([&] { tk::files::setAside(aside, suffix, 1); }).has_value());
+    ::chmod(name(dir.path()).constData(), 0700);
+    EXPECT_EQ(contentOf(aside), bytes);
+}
+
+TEST(SystemReason, EveryErrorNumberReadsInJapanese) {
+    for (int error = 0; error < 134; ++error) {
+        const QString reason = tk::systemReason(error);
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << error << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(QStringLiteral("。"))) << error;
+    }
+    EXPECT_NE(tk::systemReason(ENOENT), tk::systemReason(ENOTDIR)) << "each names its own cause";
 }

@@ -9,6 +9,10 @@
 #include <QTest>
 #include <future>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +53,44 @@ TEST_F(SingleCopy, ALaterStartOnTheSameFolderBringsTheRunningCopyToTheFrontAndEn
         EXPECT_EQ(answerOf(start), Outcome::HandedOver) << name.toStdString();
     }
     EXPECT_EQ(broughtToFront, 3);
+}
+
+// The folder is named by what it is, not by a path: a start on it under a name it was
+// given meanwhile (as a bind mount shows it under another path) finds the running copy.
+TEST_F(SingleCopy, TheRunningCopyIsFoundUnderAnyPathOfTheFolder) {
+    const QString before = folder.filePath("before");
+    const QString after = folder.filePath("after");
+    ASSERT_TRUE(QDir().mkpath(before));
+    tk::DataFolderClaim running(before);
+    running.onAskedToFront([] {});
+    ASSERT_TRUE(QDir().rename(before, after));
+    auto start = laterStart(after);
+    EXPECT_EQ(answerOf(start), Outcome::HandedOver);
+}
+
+// A folder its user may enter and save in but not read (mode 0311) takes no lock; two
+// copies still never run on it. Run as its owner, not as root, whom no mode stops.
+TEST_F(SingleCopy, AFolderThatCannotBeReadIsHeldAllTheSame) {
+    const QString unreadable = folder.filePath("unreadable");
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t owner = geteuid() == 0 ? nobody->pw_uid : geteuid();
+    const QByteArray path = QFile::encodeName(unreadable);
+    ASSERT_EQ(::chown(path.constData(), owner, gid_t(-1)), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0311), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(owner) != 0) _exit(2);
+        tk::DataFolderClaim first(unreadable);
+        tk::DataFolderClaim second(unreadable, 300ms);
+        _exit(first.outcome() == Outcome::Ours && second.outcome() != Outcome::Ours ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the second start on the folder did not find the first";
+    ::chmod(path.constData(), 0700);
 }
 
 TEST_F(SingleCopy, CopiesOnDifferentFoldersRunSideBySide) {

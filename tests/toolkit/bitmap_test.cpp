@@ -70,9 +70,14 @@ TEST(Bitmap, ReadsEveryLayoutToTheSamePixels) {
     }
 }
 
-TEST(Bitmap, ReportsAFileThatIsNoBitmap) {
-    const QByteArray truncated = bmpBytes(pattern(8, 8)).left(30);
-    for (const QByteArray& bytes : {QByteArray("not a bitmap"), truncated}) {
+// A file that is no bitmap, or one that cannot be read whole (cut short in its header or
+// in its rows, which Qt's reader would show as black), is reported like a missing one.
+TEST(Bitmap, ReportsAFileThatIsNoBitmapOrIsCutShort) {
+    const QByteArray whole = bmpBytes(pattern(8, 8));
+    QByteArray cutWithoutSize = whole.chopped(10);
+    std::memset(cutWithoutSize.data() + 2, 0, 4); // a writer that leaves the size out
+    for (const QByteArray& bytes :
+         {QByteArray("not a bitmap"), whole.left(30), whole.chopped(10), cutWithoutSize}) {
         try {
             load(bytes);
             ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
