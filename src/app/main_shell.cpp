@@ -10,6 +10,7 @@
 #include "text/codec.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <cmath>
 
 namespace lumina {
@@ -54,8 +55,12 @@ void MainWindow::failStartUp(const QString& report) {
     setEnabled(false);
     saveFileKept_ = true;
     fontFileKept_ = true;
-    startUpReports_
-        << QStringLiteral("起動できませんでした。プログラムを終了します。\n\n%1").arg(report);
+    startUpReports_ << QStringLiteral(
+                           "起動できませんでした。プログラムを終了します。学習の記録はそのまま"
+                           "残っています。\n"
+                           "ルミナを入れ直すか、下のファイルを元に戻してから、もう一度起動して"
+                           "ください。\n\n%1")
+                           .arg(report);
 }
 
 void MainWindow::reportStartUp() {
@@ -285,6 +290,15 @@ void MainWindow::InitMainWindow() {
     background.copyTo(*Image1, QRect(0, 0, 800, 600));
 }
 
+namespace {
+
+bool savedataIsAFile(const QString& path) {
+    const QFileInfo entry(path);
+    return entry.exists() && !entry.isDir();
+}
+
+} // namespace
+
 void MainWindow::InitState() {
     Timer1->setEnabled(false);
     st.mode = kMode_Study;
@@ -301,7 +315,20 @@ void MainWindow::InitState() {
     saveFileKept_ = false;
     fontFileKept_ = false;
     storeNotices_.clear();
-    if (tk::files::exists(app.path("\\savedata\\save.dat"))) LoadState();
+    if (const QString saveFolder = app.path("\\savedata"); savedataIsAFile(saveFolder)) {
+        saveFileKept_ = true;
+        fontFileKept_ = true;
+        storeNotices_ << QStringLiteral(
+                             "学習の記録を置く savedata がフォルダーではなくファイルなので、"
+                             "記録を読むことも保存することもできません。"
+                             "今回の学習の記録は保存しません（ファイルの savedata "
+                             "はそのまま残します）。\n"
+                             "savedata という名前のファイルを別の名前に変えるか別の場所へ移して"
+                             "から、ルミナを起動し直してください。\n\n%1")
+                             .arg(saveFolder);
+    } else if (tk::files::exists(app.path("\\savedata\\save.dat"))) {
+        LoadState();
+    }
     st.sentence.pos = 1;
     BuildOrder(st.step, st.chapter);
     if (st.showShortcut == 1) SetShortcutLabels(1);
@@ -314,7 +341,13 @@ void MainWindow::InitState() {
     st.testing = 0;
     st.reviewing = 0;
     st.activeWindow = 0;
-    if (!unreadLessons.isEmpty()) throw tk::Error(unreadLessons.join(QStringLiteral("\n\n")));
+    if (!unreadLessons.isEmpty())
+        throw tk::Error(
+            QStringLiteral("教材のファイルを読み込めなかったため、その章は空のまま表示します。"
+                           "ほかの章と学習の記録はそのまま使えます。\n"
+                           "ルミナを入れ直すか、教材のフォルダーをコピーし直すと、"
+                           "次に起動したときから使えます。\n\n%1")
+                .arg(unreadLessons.join(QStringLiteral("\n\n"))));
 }
 
 void MainWindow::showStepAndChapter() {

@@ -97,12 +97,13 @@ void MainWindow::LoadState() {
     if (!save.ok()) {
         // Nothing of it is known, so nothing may be written over it.
         saveFileKept_ = true;
+        const QString report =
+            tk::files::readFailureReport(savePath, save, tk::files::limits::kSaveFile);
         storeNotices_ << QStringLiteral(
                              "セーブファイルを読み込めませんでした。元のファイルを残すため、"
                              "今回の学習の記録は保存しません。\n"
                              "新しく始めるには、設定の「初期状態に戻す」を実行してください。\n\n%1")
-                             .arg(tk::files::readFailureReport(savePath, save,
-                                                               tk::files::limits::kSaveFile));
+                             .arg(report);
         return;
     }
     // An empty file holds nothing to load or to keep: as if there were none.
@@ -115,7 +116,10 @@ void MainWindow::LoadState() {
     if (const int blocker = tk::files::writeBlocker(savePath)) {
         saveFileKept_ = true;
         storeNotices_ << QStringLiteral("セーブファイルに書き込むことができないため、"
-                                        "今回の学習の記録は保存されません。\n%1\n%2")
+                                        "今回の学習の記録は保存されません。"
+                                        "これまでの記録はファイルに残っています。\n"
+                                        "ファイルの持ち主か管理者に、書き込めるようにしてもらって"
+                                        "から、ルミナを起動し直してください。\n\n%1\n%2")
                              .arg(savePath, tk::systemReason(blocker));
     }
 }
@@ -163,7 +167,10 @@ void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
         (save ? saveFileKept_ : fontFileKept_) = true;
         storeNotices_ << QStringLiteral(
                              "%1が壊れています。\n%2\n"
-                             "元のファイルを別の名前で残すことができなかったため、%3\n\n%4")
+                             "元のファイルを別の名前で残すことができなかったため、%3"
+                             "元のファイルはそのまま残します。\n"
+                             "下の原因を取り除いて（ディスクがいっぱいなら空きを作って）から、"
+                             "ルミナを起動し直してください。\n\n%4")
                              .arg(what, path,
                                   save ? QStringLiteral("今回の学習の記録は保存しません。")
                                        : QStringLiteral("英文のフォントは保存しません。"),

@@ -584,7 +584,7 @@ TEST_F(SaveFileTest, SaveThatFailsHalfwayLeavesThePreviousFiles) {
     ASSERT_EQ(errors.reports.size(), 1);
     EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("save.dat")))
         << errors.reports[0].toStdString();
-    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("ディスクの空き容量が不足しています")))
+    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("ファイルが大きすぎて書き込めません")))
         << errors.reports[0].toStdString();
 
     // The result that did not reach the file is taken back; storing it again succeeds once
@@ -622,5 +622,61 @@ TEST_F(SaveFileTest, StoredResultCarriesTodaysDate) {
         const DateCell cell = decodeRecord(fileBytes("save.dat")).dates[i][49];
         EXPECT_EQ(std::string(cell.text.data(), cell.length), cases[i].text);
         EXPECT_EQ(decodeRecord(fileBytes("save.dat")).scores[i][49], int(i));
+    }
+}
+
+// Each notice of start-up says what happened, what is kept and what to do.
+TEST_F(SaveFileTest, EachNoticeSaysWhatHappenedWhatIsKeptAndWhatToDo) {
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        QString text;
+    } cases[] = {
+        {"a lesson file that cannot be read",
+         [&] {
+             data.removeFile(QStringLiteral("text/c3.txt"));
+             ASSERT_TRUE(QDir().mkdir(data.file(QStringLiteral("text/c3.txt"))));
+         },
+         QStringLiteral("教材のファイルを読み込めなかったため、その章は空のまま表示します。"
+                        "ほかの章と学習の記録はそのまま使えます。\n"
+                        "ルミナを入れ直すか、教材のフォルダーをコピーし直すと、"
+                        "次に起動したときから使えます。\n\n"
+                        "ファイルを開くことができませんでした。\n%1\n"
+                        "ファイルではなくフォルダーです。")
+             .arg(data.file(QStringLiteral("text/c3.txt")))},
+        {"a missing picture", [&] { data.removeFile(QStringLiteral("bmp/bg.bmp")); },
+         QStringLiteral("起動できませんでした。プログラムを終了します。"
+                        "学習の記録はそのまま残っています。\n"
+                        "ルミナを入れ直すか、下のファイルを元に戻してから、もう一度起動して"
+                        "ください。\n\n"
+                        "ファイルを開くことができませんでした。\n%1\n"
+                        "ファイルまたはフォルダーが見つかりません。")
+             .arg(data.file(QStringLiteral("bmp/bg.bmp")))},
+        {"a savedata that is a file",
+         [&] {
+             ASSERT_TRUE(QDir(data.file(QStringLiteral("savedata"))).removeRecursively());
+             data.writeFile(QStringLiteral("savedata"), "not a folder");
+         },
+         QStringLiteral("学習の記録を置く savedata がフォルダーではなくファイルなので、"
+                        "記録を読むことも保存することもできません。"
+                        "今回の学習の記録は保存しません（ファイルの savedata "
+                        "はそのまま残します）。\n"
+                        "savedata という名前のファイルを別の名前に変えるか別の場所へ移してから、"
+                        "ルミナを起動し直してください。\n\n%1")
+             .arg(data.file(QStringLiteral("savedata")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.reports.clear();
+        c.prepare();
+        start();
+        ASSERT_EQ(errors.reports.size(), 1);
+        EXPECT_EQ(errors.reports[0].toStdString(), c.text.toStdString());
+        program.reset();
+        QDir(data.file(QStringLiteral("text/c3.txt"))).removeRecursively();
+        QFile::remove(data.file(QStringLiteral("savedata")));
+        QDir().mkpath(data.file(QStringLiteral("savedata")));
+        data.writeLessonFiles();
+        data.writeBitmaps();
     }
 }
