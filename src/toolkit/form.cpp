@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -160,12 +159,6 @@ void Form::changeEvent(QEvent* event) {
 void Form::hideEvent(QHideEvent* event) {
     if (!event->spontaneous() && activeForm == this) activeForm = nullptr;
     QWidget::hideEvent(event);
-    // Hidden by the window system, not minimised and not with its owner: its window was
-    // destroyed. Closed once the window system is done with it.
-    if (open_ && !event->spontaneous() && owner_ && owner_->isVisible())
-        QTimer::singleShot(0, this, [this] {
-            if (open_ && !isVisible()) closeLost();
-        });
 }
 
 void Form::closeEvent(QCloseEvent* event) {

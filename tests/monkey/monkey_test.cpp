@@ -1,7 +1,7 @@
 // The whole program driven by a seeded stream of random events: clicks and double-clicks
 // on the named controls of every open window, keys (pressed once, twice or held down with
 // auto-repeat, marked or not), typed answers, activations, close requests from outside to
-// every window, windows minimised or destroyed from outside, timer ticks on hand-turned
+// every window, windows minimised on their own, timer ticks on hand-turned
 // time, and now and then the keys that lead home. After every event the program's
 // invariants must hold. A failure names the seed and the last events,
 // so that it can be replayed.
@@ -132,12 +132,15 @@ protected:
                 program->resultsWindow.get(), program->settingsWindow.get(),
                 program->splashWindow.get()};
     }
-    // The controls of a window that carry a name of the layout.
+    // The controls of a window that carry a name of the layout (not those of the windows
+    // that belong to it).
     static std::vector<QWidget*> controls(tk::Form* window) {
         std::vector<QWidget*> named;
         for (QWidget* child : window->findChildren<QWidget*>()) {
             const QString name = child->objectName();
-            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) named.push_back(child);
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&
+                child->window() == window)
+                named.push_back(child);
         }
         return named;
     }
@@ -296,20 +299,16 @@ protected:
         return "activate " + nameOf(window);
     }
 
-    // What the window system or another program may do to a window over the main one:
-    // minimise it, or destroy its window.
-    std::string outside() {
+    // A window over the main one minimised on its own, as a task bar or the window manager's
+    // key may do. (Its window destroyed by another program is tested on a real X server.)
+    std::string minimise() {
         auto open = openWindows();
         open.erase(open.begin());
         if (open.empty()) return closeFromOutside();
         tk::Form* window = open[size_t(pick(int(open.size())))];
         asksNothing = true;
-        if (chance(50)) {
-            window->setWindowState(window->windowState() | Qt::WindowMinimized);
-            return "minimise " + nameOf(window);
-        }
-        window->windowHandle()->destroy();
-        return "destroy the window of " + nameOf(window);
+        window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        return "minimise " + nameOf(window);
     }
 
     // A close request from outside (a close box, a window manager's key, a task bar's
@@ -386,7 +385,7 @@ protected:
         if (roll < 76) return answer();
         if (roll < 94) return tick();
         if (roll < 96) return activate();
-        if (roll < 97) return outside();
+        if (roll < 97) return minimise();
         if (roll < 99) return chance(90) ? closeFromOutside() : secondStart();
         return chance(50) ? goHome() : closeFromOutside();
     }
@@ -508,7 +507,7 @@ protected:
                      wrong << " " << nameOf(window);
                  return wrong.str();
              }},
-            {"nothing stored changes on what asks for nothing (a window minimised or destroyed)",
+            {"nothing stored changes on what asks for nothing (a close request, a minimise)",
              [&]() -> std::string {
                  if (!asksNothing) return "";
                  State now = state();
