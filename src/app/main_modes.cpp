@@ -310,6 +310,13 @@ void MainWindow::FormKeyDown(int& key, tk::Shift shift) {
 }
 
 void MainWindow::commandKey(int& key, tk::Shift shift) {
+    if (QWidget* control = commandOf(key, shift)) {
+        key = 0;
+        tk::clickByKey(control);
+    }
+}
+
+QWidget* MainWindow::commandOf(int key, tk::Shift shift) const {
     enum class Held { Nothing, Ctrl, Alt };
     struct Command {
         int key;
@@ -331,14 +338,12 @@ void MainWindow::commandKey(int& key, tk::Shift shift) {
         {'X', Held::Alt, img_exit},
         {'Q', Held::Ctrl, img_exit},
     };
-    if (shift.ctrl && shift.alt) return;
+    if (shift.ctrl && shift.alt) return nullptr;
     const Held held = shift.ctrl ? Held::Ctrl : shift.alt ? Held::Alt : Held::Nothing;
     for (const Command& command : commands) {
-        if (command.key != key || command.held != held) continue;
-        key = 0;
-        tk::clickByKey(command.control);
-        return;
+        if (command.key == key && command.held == held) return command.control;
     }
+    return nullptr;
 }
 
 void MainWindow::GoNext() {

@@ -479,19 +479,22 @@ void MainWindow::ShowCounter() {
     Lbl_counter->move(int((800 - 99) / 2.0), int((60 - Lbl_counter->height()) / 2.0 + 447));
 }
 
+std::vector<std::pair<int, tk::Form*>> MainWindow::secondaryWindows() const {
+    std::vector<std::pair<int, tk::Form*>> made;
+    for (const auto& [value, window] : {std::pair<int, tk::Form*>{2, app.messageDialog.ifMade()},
+                                        {4, app.settingsWindow.ifMade()},
+                                        {3, app.resultsWindow.ifMade()},
+                                        {6, app.splashWindow.get()}})
+        if (window) made.emplace_back(value, window);
+    return made;
+}
+
 tk::Form* MainWindow::windowWithTheKeyboard() const {
     MessageDialog* dialog = app.messageDialog.ifMade();
     if (dialog && dialog->questionOpen()) return dialog;
-    tk::Form* const windows[] = {nullptr,
-                                 nullptr,
-                                 app.messageDialog.ifMade(),
-                                 app.resultsWindow.ifMade(),
-                                 app.settingsWindow.ifMade(),
-                                 nullptr,
-                                 app.splashWindow.get()};
-    const int active = st.activeWindow;
-    if (active < 0 || active > 6 || !windows[active]) return nullptr;
-    return windows[active]->isVisible() ? windows[active] : nullptr;
+    for (const auto& [value, window] : secondaryWindows())
+        if (value == st.activeWindow && window->open()) return window;
+    return nullptr;
 }
 
 void MainWindow::FormActivate() {
@@ -499,13 +502,9 @@ void MainWindow::FormActivate() {
 }
 
 void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
-    const std::pair<int, tk::Form*> windows[] = {{2, app.messageDialog.ifMade()},
-                                                 {4, app.settingsWindow.ifMade()},
-                                                 {3, app.resultsWindow.ifMade()},
-                                                 {6, app.splashWindow.get()}};
     st.activeWindow = 0;
-    for (const auto& [value, window] : windows) {
-        if (!window || window == closing || !window->isVisible()) continue;
+    for (const auto& [value, window] : secondaryWindows()) {
+        if (window == closing || !window->open()) continue;
         st.activeWindow = value;
         // Without a window manager nothing else would hand the keyboard on.
         window->giveFocus();
@@ -517,10 +516,14 @@ void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
 
 void MainWindow::comeToFront() {
     if (!isVisible()) return;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    // Activating the main window hands the keyboard on to the window the learner was in.
     giveFocus();
+    // Every window open over this one comes back, minimised on its own or not, and the
+    // keyboard goes to the one the learner was in.
+    for (const auto& [value, window] : secondaryWindows())
+        if (window->open() && window->isMinimized()) window->giveFocus();
+    if (tk::Form* window = windowWithTheKeyboard()) window->giveFocus();
     if (QWidget* question = QApplication::activeModalWidget()) {
+        question->setWindowState(question->windowState() & ~Qt::WindowMinimized);
         question->raise();
         question->activateWindow();
     }

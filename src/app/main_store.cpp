@@ -108,10 +108,11 @@ void MainWindow::LoadState() {
     }
     // An empty file holds nothing to load or to keep: as if there were none.
     if (save.bytes.isEmpty()) return;
-    if (readRecordPrefix(st.saveData, bytesOf(save.bytes)))
-        copyOutOfRecord(st);
-    else
-        setAsideDamaged(savePath, Damaged::SaveFile);
+    // A field a short file does not hold whole keeps the value the start-up gave it.
+    copyIntoRecord(st);
+    const bool whole = readRecordPrefix(st.saveData, bytesOf(save.bytes));
+    copyOutOfRecord(st);
+    if (!whole) setAsideDamaged(savePath, Damaged::SaveFile);
     loadFontFile(app.path(kFontPath));
     if (const int blocker = tk::files::writeBlocker(savePath)) {
         saveFileKept_ = true;

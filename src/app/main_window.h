@@ -110,6 +110,9 @@ public:
     // open, the message dialog first, or else comes back here. `activeWindow` names that
     // window, so that an activation of this window hands the keyboard on to it.
     void secondaryWindowClosed(const tk::Form* closing);
+    // The windows over this one that exist, each with its `activeWindow` value, the message
+    // dialog first.
+    std::vector<std::pair<int, tk::Form*>> secondaryWindows() const;
     void FormCloseQuery(bool& canClose);
     void Timer2Timer();
 
@@ -160,6 +163,8 @@ public:
     // under the same rules, and is kept from the control that has the keyboard. The other
     // windows pass them on here, so that they work wherever the keyboard is.
     void commandKey(int& key, tk::Shift shift);
+    // The control whose click a command key stands for, or none.
+    QWidget* commandOf(int key, tk::Shift shift) const;
     void GoNext();
     void GoPrev();
     void StudyStart();
@@ -183,6 +188,8 @@ public:
     // Save file and results store.
     // Writes nothing while a file is kept (see saveFileKept_).
     void SaveState();
+    // Whether this session's progress is not kept: the save file is kept as it was.
+    bool savingOff() const { return saveFileKept_; }
     // Reads the save file, then the font file. A damaged file (a short save file, a font
     // file that is refused) is set aside and the session saves as usual; a file that cannot
     // be read at all, or a save file that cannot be written, is kept as it is.

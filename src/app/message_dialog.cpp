@@ -17,27 +17,35 @@ struct Message {
     int top;
     bool question; // YES and NO shown, no closing timer
     Sound sound;
+    // The text instead while this session's progress is not kept, or none where it is the
+    // same.
+    const char* unsaved = nullptr;
 };
 
 const Message kMessages[] = {
-    {"チェックリストに保存しました。", 47, false, Sound::Confirmation},
+    {"チェックリストに保存しました。", 47, false, Sound::Confirmation,
+     "チェックリストに入れました。\n(今回の記録は保存されません)"},
     {"すでにチェックリストに登録されています。", 47, false, Sound::Beep},
     {"チェックリストにはありません。", 47, false, Sound::Beep},
-    {"チェックリストから削除しました。", 47, false, Sound::Confirmation},
+    {"チェックリストから削除しました。", 47, false, Sound::Confirmation,
+     "チェックリストから削除しました。\n(今回の記録は保存されません)"},
     {"これ以上登録することはできません！", 47, false, Sound::Beep},
-    {"終了してもよろしいですか？", 36, true, Sound::Beep},
+    {"終了してもよろしいですか？", 36, true, Sound::Beep,
+     "今回の記録は保存されません。終了しますか？"},
     {"テスト中は他の操作はできません！", 47, false, Sound::Beep},
     {nullptr, 36, true, Sound::Confirmation}, // the score question, built from the score
     {"STEP Cはテストできません！", 47, false, Sound::Beep},
 };
 
+constexpr unsigned kLastCheckListNotice = 5;
 constexpr unsigned kRefusedDuringTest = 7;
 constexpr unsigned kScoreQuestion = 8;
 
 } // namespace
 
 MessageDialog::MessageDialog(Program& program)
-    : tk::Form(program.services.errors, "messageDialog"), app(program) {
+    : tk::Form(program.services.errors, "messageDialog", program.mainWindow.get()), app(program) {
+    setCaption(tk::sjis("メッセージ"));
     setFrame(Frame::None, true);
     setClientSize(330, 110);
     Image1 = new tk::Picture(this, "Image1");
@@ -68,16 +76,22 @@ MessageDialog::MessageDialog(Program& program)
     SpeedButton1 = answer("SpeedButton1", 90, "YES", "はい (Y)", [this] { SpeedButton1Click(); });
     SpeedButton2 =
         answer("SpeedButton2", 180, "NO", "いいえ (N / Esc)", [this] { SpeedButton2Click(); });
+    keysLine = new tk::Label(this, "keysLine");
+    keysLine->setTextFont(uiFont(11, false, white, ppi));
+    keysLine->setAlignment(tk::Alignment::Center);
+    keysLine->setCaption(tk::sjis("Y: はい　　N / Esc: いいえ"));
+    keysLine->setAutoSize(false);
+    keysLine->setGeometry(0, 93, 330, 14);
     Timer1 = new tk::Timer(this, "Timer1", 2700, false, app.services.ticks);
     Timer1->onTimer = [this] { Timer1Timer(); };
     setKeyPreview(true);
     onKeyDown = [this](int& key, tk::Shift shift) { FormKeyDown(key, shift); };
-    onKeyStroke = [this](int key, tk::Shift shift) { FormKeyStroke(key, shift); };
+    onDeliberateKey = [this](int key, tk::Shift shift) { FormDeliberateKey(key, shift); };
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 }
 
 bool MessageDialog::questionOpen() const {
-    return isVisible() && !SpeedButton1->isHidden();
+    return open() && !SpeedButton1->isHidden();
 }
 
 bool MessageDialog::scoreQuestionOpen() const {
@@ -101,19 +115,19 @@ void MessageDialog::ShowDialog(unsigned n) {
         text = tk::sjis("得点 ") + std::to_string(app.state.score) +
                tk::sjis(" :  テスト結果を保存しますか？");
     } else {
-        text = tk::sjis(message.text);
+        const bool unsaved = message.unsaved && app.mainWindow->savingOff();
+        text = tk::sjis(unsaved ? message.unsaved : message.text);
     }
     Label1->setCaption(text);
     SpeedButton1->setVisible(message.question);
     SpeedButton2->setVisible(message.question);
+    keysLine->setVisible(message.question);
     if (!message.question) Timer1->setEnabled(true);
     if (message.sound == Sound::Confirmation)
         app.mainWindow->PlaySeikai();
     else
         app.services.sound->beep();
     Label1->setGeometry(0, message.top, 330, Label1->height());
-    // A key held down now was pressed for what was on screen before: it answers nothing.
-    forgetKeyPress();
     show();
     giveFocus();
 }
@@ -129,8 +143,8 @@ void MessageDialog::Timer1Timer() {
     dismiss();
 }
 
-void MessageDialog::FormKeyStroke(int key, tk::Shift shift) {
-    if (!isVisible() || !shift.plain()) return;
+void MessageDialog::FormDeliberateKey(int key, tk::Shift shift) {
+    if (!open() || !shift.plain()) return;
     if (!questionOpen()) {
         if (key == tk::vk::Escape) Timer1Timer();
     } else if (key == 'Y') {
@@ -141,12 +155,18 @@ void MessageDialog::FormKeyStroke(int key, tk::Shift shift) {
 }
 
 void MessageDialog::FormKeyDown(int& key, tk::Shift shift) {
-    if (!questionOpen()) app.mainWindow->commandKey(key, shift);
+    if (questionOpen()) return;
+    MainWindow& main = *app.mainWindow;
+    const QWidget* command = main.commandOf(key, shift);
+    if (shown_ <= kLastCheckListNotice && (command == main.img_check || command == main.img_delete))
+        key = 0;
+    else
+        main.commandKey(key, shift);
 }
 
 void MessageDialog::FormCloseQuery(bool& canClose) {
     canClose = true;
-    if (!isVisible()) return;
+    if (!open()) return;
     if (questionOpen())
         SpeedButton2Click();
     else

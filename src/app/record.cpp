@@ -84,6 +84,20 @@ private:
     std::string_view bytes_;
 };
 
+// The bytes a field takes in the file.
+constexpr std::size_t fieldSize(std::int32_t) {
+    return 4;
+}
+constexpr std::size_t fieldSize(std::uint8_t) {
+    return 1;
+}
+constexpr std::size_t fieldSize(const std::array<std::uint8_t, 3>&) {
+    return 3;
+}
+constexpr std::size_t fieldSize(const DateCell&) {
+    return kDateCellSize;
+}
+
 std::int32_t inRangeOr(std::int32_t value, std::int32_t low, std::int32_t high,
                        std::int32_t fallback) {
     return value >= low && value <= high ? value : fallback;
@@ -113,10 +127,13 @@ SaveData decodeRecord(std::string_view bytes) {
 }
 
 bool readRecordPrefix(SaveData& record, std::string_view file) {
-    std::string bytes = encodeRecord(record);
     const std::size_t held = std::min(file.size(), kRecordSize);
+    std::string bytes(kRecordSize, '\0');
     bytes.replace(0, held, file.substr(0, held));
-    record = decodeRecord(bytes);
+    Decoder decoder(bytes);
+    eachField(record, [&](std::size_t at, auto& field) {
+        if (at + fieldSize(field) <= held) decoder(at, field);
+    });
     return file.size() >= kRecordSize;
 }
 

@@ -19,9 +19,9 @@ std::string encodeRecord(const SaveData& record);
 // capacity, so that no reader of a damaged file runs past the cell.
 SaveData decodeRecord(std::string_view bytes);
 
-// Stores the bytes a file holds over the record, as a whole-record read stores what it got
-// before it fails: a short file leaves the rest of the record as it was, a long one is
-// read up to the record's size. Returns whether the file held the whole record.
+// Reads every field that lies wholly inside the bytes a file holds into the record: a field
+// a short file holds only part of, and every field after it, stays as it was; a long file
+// is read up to the record's size. Returns whether the file held the whole record.
 bool readRecordPrefix(SaveData& record, std::string_view file);
 
 // Copies the live settings, step, chapter and study record into the record, before a save.

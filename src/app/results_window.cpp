@@ -25,7 +25,8 @@ const QColor kCornerColour(0, 0, 200);
 } // namespace
 
 ResultsWindow::ResultsWindow(Program& program)
-    : tk::Form(program.services.errors, "resultsWindow"), app(program), st(program.state) {
+    : tk::Form(program.services.errors, "resultsWindow", program.mainWindow.get()), app(program),
+      st(program.state) {
     setCaption(tk::sjis(" ◆ 成績"));
     setFrame(Frame::Dialog, true);
     QPalette face = palette();
@@ -73,7 +74,7 @@ void ResultsWindow::createControls() {
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     setKeyPreview(true);
     onKeyDown = [this](int& key, tk::Shift shift) { app.mainWindow->commandKey(key, shift); };
-    onKeyStroke = [this](int key, tk::Shift shift) { FormKeyStroke(key, shift); };
+    onDeliberateKey = [this](int key, tk::Shift shift) { FormDeliberateKey(key, shift); };
 }
 
 void ResultsWindow::FormCreate() {
@@ -174,7 +175,7 @@ void ResultsWindow::SpeedButton7Click() {
     close();
 }
 
-void ResultsWindow::FormKeyStroke(int key, tk::Shift shift) {
+void ResultsWindow::FormDeliberateKey(int key, tk::Shift shift) {
     if (!shift.plain()) return;
     tk::SpeedButton* const steps[] = {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
                                       SpeedButton5};

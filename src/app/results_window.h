@@ -37,8 +37,8 @@ public:
     void SpeedButton6Click();
     void SpeedButton7Click();
     void FormCloseQuery(bool& canClose);
-    // Esc is EXIT, 1 to 5 the steps, D the toggle, each as a key pressed and released here.
-    void FormKeyStroke(int key, tk::Shift shift);
+    // Esc is EXIT, 1 to 5 the steps, D the toggle, each as a key pressed here.
+    void FormDeliberateKey(int key, tk::Shift shift);
 
 private:
     void createControls();

@@ -11,7 +11,7 @@
 namespace lumina {
 
 SettingsWindow::SettingsWindow(Program& program)
-    : tk::Form(program.services.errors, "settingsWindow"), app(program) {
+    : tk::Form(program.services.errors, "settingsWindow", program.mainWindow.get()), app(program) {
     setCaption(tk::sjis(" ◆ Setting"));
     setFrame(Frame::Dialog, true);
     setClientSize(scaled(397), scaled(463));
@@ -21,7 +21,7 @@ SettingsWindow::SettingsWindow(Program& program)
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     setKeyPreview(true);
     onKeyDown = [this](int& key, tk::Shift shift) { app.mainWindow->commandKey(key, shift); };
-    onKeyStroke = [this](int key, tk::Shift shift) { FormKeyStroke(key, shift); };
+    onDeliberateKey = [this](int key, tk::Shift shift) { FormDeliberateKey(key, shift); };
 }
 
 int SettingsWindow::scaled(int pixels) const {
@@ -88,9 +88,10 @@ void SettingsWindow::createControls() {
     SpeedButton2 =
         button(this, "SpeedButton2", scaled(222, 410, 87, 22), "キャンセル", "キャンセル (Esc)");
 
-    // Tab walks every control as the eye reads the window: row by row, left to right.
-    QWidget* const tabOrder[] = {CheckBox1,    CheckBox3,    CheckBox2,   CheckBox6,
-                                 CheckBox7,    CheckBox5,    CheckBox4,   SpeedButton3,
+    // Tab walks the boxes in the order of their names, then the buttons: the font's, then
+    // 実行 and キャンセル.
+    QWidget* const tabOrder[] = {CheckBox1,    CheckBox2,    CheckBox3,   CheckBox4,
+                                 CheckBox5,    CheckBox6,    CheckBox7,   SpeedButton3,
                                  SpeedButton4, SpeedButton1, SpeedButton2};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -120,11 +121,24 @@ void SettingsWindow::FormActivate() {
 }
 
 void SettingsWindow::SpeedButton1Click() {
+    if (!wipeAgreed()) return;
     if (CheckBox1->isChecked())
         resetProgram();
     else
         applySettings();
     closeWindow();
+}
+
+bool SettingsWindow::wipeAgreed() {
+    const bool results = CheckBox2->isChecked(), checkList = CheckBox3->isChecked();
+    const char* lost = CheckBox1->isChecked()
+                           ? "学習の位置、チェックリスト、成績と設定をすべて初期状態に戻します。"
+                       : results && checkList ? "成績とチェックリストをすべて消します。"
+                       : results              ? "成績をすべて消します。"
+                       : checkList            ? "チェックリストをすべて消します。"
+                                              : nullptr;
+    return !lost ||
+           app.services.errors->ask(QString::fromUtf8(lost) + QStringLiteral("よろしいですか？"));
 }
 
 void SettingsWindow::resetProgram() {
@@ -169,7 +183,7 @@ void SettingsWindow::FormCloseQuery(bool& canClose) {
     app.mainWindow->secondaryWindowClosed(this);
 }
 
-void SettingsWindow::FormKeyStroke(int key, tk::Shift shift) {
+void SettingsWindow::FormDeliberateKey(int key, tk::Shift shift) {
     if (!shift.plain()) return;
     if (key == tk::vk::Return) {
         // A button reached with Tab takes Enter as it takes Space; elsewhere Enter is 実行.
@@ -203,7 +217,7 @@ void MainWindow::img_settingClick() {
     }
     st.activeWindow = 4;
     app.settingsWindow->show();
-    app.settingsWindow->activateWindow();
+    app.settingsWindow->giveFocus();
 }
 
 } // namespace lumina

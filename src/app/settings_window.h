@@ -43,14 +43,17 @@ public:
     void SpeedButton3Click();
     void SpeedButton4Click();
     // Enter is 実行 (or the button that has the keyboard) and Esc キャンセル, each as a key
-    // pressed and released here.
-    void FormKeyStroke(int key, tk::Shift shift);
+    // pressed here.
+    void FormDeliberateKey(int key, tk::Shift shift);
 
 private:
     void createControls();
     // The layout's rectangle at the screen's resolution: it is drawn at 96 pixels per inch.
     QRect scaled(int left, int top, int width, int height) const;
     int scaled(int pixels) const;
+    // Whether 実行 may go on: with a box ticked that wipes something, one question names
+    // what will be lost, and only YES goes on; NO leaves the window open with its ticks.
+    bool wipeAgreed();
     void resetProgram();
     void applySettings();
     void closeWindow();

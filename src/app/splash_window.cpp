@@ -3,11 +3,13 @@
 
 #include "app/artwork.h"
 #include "app/main_window.h"
+#include "text/codec.h"
 
 namespace lumina {
 
 SplashWindow::SplashWindow(Program& program)
-    : tk::Form(program.services.errors, "splashWindow"), app(program) {
+    : tk::Form(program.services.errors, "splashWindow", program.mainWindow.get()), app(program) {
+    setCaption(tk::sjis("ようこそ"));
     setFrame(Frame::None, true);
     Image1 = new tk::Picture(this, "Image1");
     Image1->setGeometry(0, 0, 476, 359);
@@ -18,7 +20,7 @@ SplashWindow::SplashWindow(Program& program)
     // Esc ends the splash at once; the main window's command keys work over it.
     setKeyPreview(true);
     onKeyDown = [this](int& key, tk::Shift shift) { app.mainWindow->commandKey(key, shift); };
-    onKeyStroke = [this](int key, tk::Shift shift) {
+    onDeliberateKey = [this](int key, tk::Shift shift) {
         if (key == tk::vk::Escape && shift.plain()) close();
     };
     guardEvent(this, [this] { FormCreate(); });
@@ -33,7 +35,7 @@ void SplashWindow::Timer1Timer() {
 }
 
 void SplashWindow::FormCloseQuery(bool& canClose) {
-    if (isVisible()) app.mainWindow->secondaryWindowClosed(this);
+    if (open()) app.mainWindow->secondaryWindowClosed(this);
     Timer1->setEnabled(false);
     canClose = true;
 }

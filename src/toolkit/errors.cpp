@@ -1,5 +1,8 @@
 #include "toolkit/errors.h"
 
+#include "toolkit/key_gate.h"
+#include "toolkit/lost_window.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -22,13 +25,15 @@ void MessageBoxReporter::report(const QString& message) {
 namespace {
 
 // A question's box takes only answers given on purpose, as the program's own questions do:
-// Y is YES, N or Esc is NO, each a key pressed and released while the box is open and no
-// auto-repeat. Enter and Space answer nothing, so a key pressed twice or held for what came
-// before cannot answer it.
+// Y is YES, N or Esc is NO, each at its first press while the box is open (the key gate
+// marks every repeat of a key held since before, however the window system delivered it).
+// Enter and Space answer nothing, so a key pressed twice or held for what came before
+// cannot answer it.
 class DeliberateAnswers : public QObject {
 public:
     DeliberateAnswers(QMessageBox& box, QAbstractButton* yes, QAbstractButton* no)
         : box_(box), yes_(yes), no_(no) {
+        KeyGate::install();
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -41,15 +46,11 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != &box_) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (type == QEvent::KeyPress && !key->isAutoRepeat()) pressed_ = key->key();
-        if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
-            const bool stroke =
-                key->key() == pressed_ &&
-                !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
-            pressed_ = 0;
-            if (stroke && key->key() == Qt::Key_Y) yes_->click();
-            if (stroke && (key->key() == Qt::Key_N || key->key() == Qt::Key_Escape)) no_->click();
-        }
+        const bool deliberate =
+            type == QEvent::KeyPress && !key->isAutoRepeat() &&
+            !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+        if (deliberate && key->key() == Qt::Key_Y) yes_->click();
+        if (deliberate && (key->key() == Qt::Key_N || key->key() == Qt::Key_Escape)) no_->click();
         return true;
     }
 
@@ -57,7 +58,6 @@ private:
     QMessageBox& box_;
     QAbstractButton* yes_;
     QAbstractButton* no_;
-    int pressed_ = 0; // the key whose press came while the box was open, or 0
 };
 
 } // namespace
@@ -65,15 +65,17 @@ private:
 bool MessageBoxReporter::ask(const QString& question) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question, QMessageBox::NoButton,
                     parent());
-    // Without mnemonics, so that no letter or Alt key reaches a button past the rule below.
-    QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-    yes->setToolTip(QStringLiteral("はい (Y)"));
-    no->setToolTip(QStringLiteral("いいえ (N / Esc)"));
-    box.setDefaultButton(no);
+    // Without mnemonics, so that no letter or Alt key reaches a button past the rule below;
+    // each button shows its key, and neither looks like the default that Enter would work.
+    QPushButton* yes = box.addButton(QStringLiteral("はい (Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ (N / Esc)"), QMessageBox::NoRole);
+    for (QPushButton* button : {yes, no})
+        button->setAutoDefault(false);
     // A close from outside (close box, window manager) answers NO.
     box.setEscapeButton(no);
     DeliberateAnswers answers(box, yes, no);
+    // Taken off the screen from outside (destroyed, withdrawn), it answers NO too.
+    new LostWindowWatch(&box, [no] { no->click(); });
     box.exec();
     return box.clickedButton() == yes;
 }

@@ -20,7 +20,8 @@ class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
     virtual void report(const QString& message) = 0;
-    // A question after a failure, answered YES (true) or NO.
+    // A yes/no question to the learner (after a failure, before a wipe), answered YES
+    // (true) or NO; closed from outside it is NO.
     virtual bool ask(const QString& question) = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "toolkit/form.h"
 
 #include "text/codec.h"
+#include "toolkit/key_gate.h"
+#include "toolkit/lost_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace tk {
 
@@ -24,11 +27,21 @@ int virtualKey(int qtKey) {
     return 0;
 }
 
-Form::Form(ErrorReporter* reporter, const char* name) : QWidget(nullptr), reporter_(reporter) {
+Form::Form(ErrorReporter* reporter, const char* name, Form* owner)
+    : QWidget(owner, owner ? Qt::Dialog : Qt::Window), reporter_(reporter), owner_(owner) {
+    KeyGate::install();
     setObjectName(QString::fromLatin1(name));
+    if (owner_) new LostWindowWatch(this, [this] { closeLost(); });
     setFrame(Frame::Dialog, false);
-    // The window exists from creation on, so that key preview can watch it.
-    winId();
+    // The main window exists from creation on, so that key preview can watch it before it
+    // shows; a window with an owner gets its window at its first showing (made earlier, it
+    // would turn every control of its owner into a window of its own).
+    if (!owner_) winId();
+    watchWindow();
+}
+
+void Form::watchWindow() {
+    if (!windowHandle()) return;
     windowHandle()->installEventFilter(this);
 }
 
@@ -42,7 +55,8 @@ void Form::setClientSize(int width, int height) {
 }
 
 void Form::setFrame(Frame frame, bool stayOnTop) {
-    Qt::WindowFlags flags = Qt::Window;
+    // A window with an owner is a dialog of it: kept with it and not listed on its own.
+    Qt::WindowFlags flags = owner_ ? Qt::Dialog : Qt::Window;
     if (frame == Frame::Dialog)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint;
@@ -51,11 +65,18 @@ void Form::setFrame(Frame frame, bool stayOnTop) {
     if (stayOnTop) flags |= Qt::WindowStaysOnTopHint;
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
-    if (windowHandle()) windowHandle()->installEventFilter(this);
+    watchWindow();
     if (wasVisible) show();
 }
 
+void Form::setVisible(bool visible) {
+    open_ = visible;
+    QWidget::setVisible(visible);
+}
+
 void Form::giveFocus() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!QGuiApplication::screenAt(frameGeometry().center())) centre();
     raise();
     activateWindow();
     // The control that had the keyboard keeps it: a learner typing an answer goes on typing.
@@ -72,42 +93,53 @@ Shift shiftOf(const QKeyEvent& event) {
 } // namespace
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     // A disabled form takes no keys, as its controls take none.
-    if (!keyEvent || watched != windowHandle() || !isEnabled())
+    if (watched != windowHandle() || event->type() != QEvent::KeyPress || !isEnabled())
         return QWidget::eventFilter(watched, event);
-    auto* keyEventOf = static_cast<QKeyEvent*>(event);
-    const int key = virtualKey(keyEventOf->key());
-    const Shift shift = shiftOf(*keyEventOf);
-    if (event->type() == QEvent::KeyPress) {
-        if (!keyEventOf->isAutoRepeat()) pressedKey_ = key;
-        if (keyPreview_ && onKeyDown && key != 0) {
-            int previewed = key;
-            guardEvent(this, [&] { onKeyDown(previewed, shift); });
-            if (previewed == 0) return true;
-        }
-    } else if (!keyEventOf->isAutoRepeat()) {
-        const bool stroke = key != 0 && key == pressedKey_;
-        pressedKey_ = 0;
-        if (stroke && onKeyStroke) guardEvent(this, [&] { onKeyStroke(key, shift); });
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    int key = virtualKey(keyEvent->key());
+    if (key == 0) return QWidget::eventFilter(watched, event);
+    const Shift shift = shiftOf(*keyEvent);
+    if (keyPreview_ && onKeyDown) {
+        guardEvent(this, [&] { onKeyDown(key, shift); });
+        if (key == 0) return true;
     }
+    if (!keyEvent->isAutoRepeat() && onDeliberateKey)
+        guardEvent(this, [&] { onDeliberateKey(key, shift); });
     return QWidget::eventFilter(watched, event);
 }
 
 void Form::showEvent(QShowEvent* event) {
-    // A key held while the window appears was pressed for what was there before.
-    forgetKeyPress();
-    if (!event->spontaneous()) centreOnScreen();
+    // The control with the keyboard shows its mark from the first moment, not only after a
+    // Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    watchWindow();
+    if (!event->spontaneous()) centre();
     QWidget::showEvent(event);
 }
 
-void Form::centreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+void Form::centre() {
+    const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect desktop = screen->availableGeometry();
+    const QRect area = owner_ && owner_->isVisible() ? owner_->frameGeometry() : desktop;
     const QSize outer = frameGeometry().size().expandedTo(size());
-    move(desktop.x() + (desktop.width() - outer.width()) / 2,
-         desktop.y() + (desktop.height() - outer.height()) / 2);
+    QRect placed(QPoint(area.x() + (area.width() - outer.width()) / 2,
+                        area.y() + (area.height() - outer.height()) / 2),
+                 outer);
+    // Over an owner partly off the screen, the window stays whole on the screen.
+    placed.moveLeft(std::clamp(placed.left(), desktop.left(),
+                               std::max(desktop.left(), desktop.right() - outer.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), desktop.top(),
+                              std::max(desktop.top(), desktop.bottom() - outer.height() + 1)));
+    move(placed.topLeft());
+}
+
+void Form::closeLost() {
+    if (!close()) return;
+    open_ = false;
+    // The window system's window may be gone: the next showing makes a new one.
+    destroy();
 }
 
 namespace {

@@ -1,5 +1,8 @@
-// A top-level window: caption, fixed client size, frame kind, stays-on-top, placement in
-// the middle of the screen, key preview, and the activate and close-query events.
+// A top-level window: caption, fixed client size, frame kind, stays-on-top, centred
+// placement, key preview, and the activate and close-query events. A window with an owner
+// belongs to it: the window manager keeps it with its owner (minimised and restored with
+// it, not listed on its own), and whatever the window manager or another program does to
+// it ends in a state the program knows.
 #pragma once
 
 #include "toolkit/control.h"
@@ -45,7 +48,8 @@ public:
         None,   // no border and no title bar
     };
 
-    Form(ErrorReporter* reporter, const char* name);
+    // `owner`: the window this one belongs to, or none for the program's main window.
+    Form(ErrorReporter* reporter, const char* name, Form* owner = nullptr);
 
     ErrorReporter* reporter() const { return reporter_; }
     const std::string& caption() const { return caption_; }
@@ -56,23 +60,31 @@ public:
     void setMainForm(bool mainForm) { mainForm_ = mainForm; }
     // Every key reaches `onKeyDown` before the control that has the focus.
     void setKeyPreview(bool keyPreview) { keyPreview_ = keyPreview; }
-    // Makes the window the active one, with the keyboard.
+    // Whether the program has the window open: shown by it and not closed or hidden since.
+    // A window that the window system took away without the program is open until the
+    // program has closed it as it closes one on a close request.
+    bool open() const { return open_; }
+    void setVisible(bool visible) override;
+    // Makes the window the active one, with the keyboard. A window minimised on its own is
+    // restored first, and one moved off the screen comes back over its owner.
     void giveFocus();
-    // Forgets a key held down now, so that its release raises no `onKeyStroke`: what the
-    // window shows has changed since it was pressed.
-    void forgetKeyPress() { pressedKey_ = 0; }
 
-    // A key pressed, and each auto-repeat of it held down, before the control that has the
-    // focus sees it (with key preview). Setting `key` to 0 keeps it from that control.
+    // A key pressed (and, only where it types, each repeat of it) before the control that
+    // has the focus sees it (with key preview). Setting `key` to 0 keeps it from that
+    // control. Every key passes the key gate first (see key_gate.h): a command key held
+    // down arrives once.
     std::function<void(int& key, Shift shift)> onKeyDown;
-    // A key pressed and released on purpose: its press came while the window was shown (and
-    // after `forgetKeyPress`), was no auto-repeat, and it is released now. A key held since
-    // before the window appeared, or repeating, never raises it.
-    std::function<void(int key, Shift shift)> onKeyStroke;
+    // A key pressed on purpose while the window is shown: a new press, no repeat, and not
+    // kept back by `onKeyDown`. Raised at the press; a release raises nothing, so a key held
+    // since before the window appeared never raises it.
+    std::function<void(int key, Shift shift)> onDeliberateKey;
     // The form becomes the program's active form: it was shown, or the keyboard came to it
     // from another of the program's forms. Coming back from one of Qt's own dialogs or from
     // another application is no new activation.
     std::function<void()> onActivate;
+    // Asked before the window closes, whoever closes it: a close box, the window manager,
+    // or the window lost from the screen while its owner stays (destroyed or withdrawn by
+    // another program), which closes it as a close request would.
     std::function<void(bool& canClose)> onCloseQuery;
 
 protected:
@@ -84,13 +96,19 @@ protected:
     void fontChanged() override;
 
 private:
-    void centreOnScreen();
+    void watchWindow();
+    // Places the window in the middle of its owner, or of the screen without one.
+    void centre();
+    // Closes a window taken away from outside as a close request would; its next showing
+    // gets a new window from the window system.
+    void closeLost();
 
     ErrorReporter* reporter_;
+    Form* owner_;
     std::string caption_;
     bool mainForm_ = false;
     bool keyPreview_ = false;
-    int pressedKey_ = 0; // the key whose press may become a stroke, or 0
+    bool open_ = false;
 };
 
 } // namespace tk

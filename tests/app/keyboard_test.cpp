@@ -3,6 +3,7 @@
 // settings windows, and Tab through their controls. Keys go where the keyboard is, as the
 // window system delivers them, auto-repeat included.
 #include "app/message_dialog.h"
+#include "app/record.h"
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "support/fixture.h"
@@ -11,9 +12,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QInputMethodQueryEvent>
 #include <QRegularExpression>
 #include <QTest>
+#include <sstream>
 
 using namespace lumina;
 using namespace testing_support;
@@ -85,6 +89,58 @@ protected:
         ASSERT_EQ(dialog().Label1->caption(), tk::sjis("チェックリストに保存しました。"));
     }
     std::string dialogText() { return dialog().Label1->caption(); }
+
+    // A key held down for a second and a half: the window system's repeats after its delay,
+    // every third of them read apart as a busy machine reads them.
+    void hold(Qt::Key key, Qt::KeyboardModifiers held = {}) {
+        holdKey(keyboard(), key, 21, held, 3);
+    }
+    // Step C, its first chapter holding five sentences of the check list.
+    void checkListOfFive() {
+        for (int slot = 0; slot < 5; ++slot)
+            state().sentence.checklist[size_t(slot)] = 11 + slot;
+        stroke(Qt::Key_PageDown, Qt::ControlModifier);
+        ASSERT_EQ(form().lbl_step->caption(), "C");
+    }
+    // What the learner keeps: the save file and the check list, results and settings held,
+    // as short fingerprints.
+    std::string stored() {
+        // The place and the order are no choice of the learner's to keep.
+        auto print = [](SaveData record) {
+            record.step = record.chapter = 0;
+            record.order = {};
+            const QByteArray bytes = QByteArray::fromStdString(encodeRecord(record));
+            return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1)
+                .toHex()
+                .left(8)
+                .toStdString();
+        };
+        QFile file(data.file("savedata/save.dat"));
+        const std::string kept = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "";
+        State copy = state();
+        copyIntoRecord(copy);
+        return "file " + (kept.size() == kRecordSize ? print(decodeRecord(kept)) : "none") +
+               ", record " + print(copy.saveData);
+    }
+    // Everything a key may change: what is kept, the place, the views and windows, sound.
+    std::string seen() {
+        const State& st = state();
+        std::ostringstream all;
+        all << stored() << "; mode " << st.mode << ", step " << st.step << ", chapter "
+            << st.chapter << ", pos " << st.sentence.pos << ", testing " << int(st.testing)
+            << ", reviewing " << int(st.reviewing) << ", plays " << st.playCount << ", window "
+            << st.activeWindow << ", result step " << st.resultStep << ", sounds "
+            << sound.played.size() << "; open:";
+        QStringList open;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) open << window->objectName();
+        open.sort();
+        all << open.join(' ').toStdString();
+        if (program->messageDialog.ifMade()) all << "; dialog " << dialogText();
+        // In a review the box shows a stored answer, which the shuffled order picks.
+        if (!st.reviewing) all << "; typed " << form().Edit1->text();
+        return all.str();
+    }
 };
 
 enum class Question { Score, Exit, Notice };
@@ -184,9 +240,114 @@ TEST_F(Keyboard, AQuestionIsAnsweredOnlyByYNOrEscPressedWhileItIsShown) {
     }
 }
 
+// Every key of the key table, wherever a learner may press it, pressed once, held down for
+// a second and a half, and pressed twice 80 ms apart: held, it does what one press does;
+// twice, it keeps nothing that one press would not.
+TEST_F(Keyboard, EveryKeyActsOncePerPressWhereverItIsPressed) {
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    const Key keys[] = {
+        {"F1", Qt::Key_F1, {}},
+        {"F2", Qt::Key_F2, {}},
+        {"F3", Qt::Key_F3, {}},
+        {"F4", Qt::Key_F4, {}},
+        {"F5", Qt::Key_F5, {}},
+        {"Enter", Qt::Key_Return, {}},
+        {"Ctrl+1", Qt::Key_1, ctrl},
+        {"Ctrl+2", Qt::Key_2, ctrl},
+        {"Ctrl+3", Qt::Key_3, ctrl},
+        {"Ctrl+4", Qt::Key_4, ctrl},
+        {"Page Up", Qt::Key_PageUp, {}},
+        {"Page Down", Qt::Key_PageDown, {}},
+        {"Ctrl+Page Up", Qt::Key_PageUp, ctrl},
+        {"Ctrl+Page Down", Qt::Key_PageDown, ctrl},
+        {"Alt+C", Qt::Key_C, alt},
+        {"Alt+D", Qt::Key_D, alt},
+        {"Alt+S", Qt::Key_S, alt},
+        {"Ctrl+Q", Qt::Key_Q, ctrl},
+        {"Alt+X", Qt::Key_X, alt},
+        {"Y", Qt::Key_Y, {}},
+        {"N", Qt::Key_N, {}},
+        {"Esc", Qt::Key_Escape, {}},
+        {"3", Qt::Key_3, {}},
+        {"D", Qt::Key_D, {}},
+        {"Tab", Qt::Key_Tab, {}},
+        {"Space", Qt::Key_Space, {}},
+    };
+    struct Place {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Place places[] = {
+        {"学習", [] {}},
+        {"テスト学習", [&] { stroke(Qt::Key_2, ctrl); }},
+        {"テスト, before START", [&] { stroke(Qt::Key_3, ctrl); }},
+        {"during a test",
+         [&] {
+             stroke(Qt::Key_3, ctrl);
+             stroke(Qt::Key_F3);
+         }},
+        {"step C", [&] { checkListOfFive(); }},
+        {"a notice over step C",
+         [&] {
+             checkListOfFive();
+             stroke(Qt::Key_D, alt);
+         }},
+        {"the exit question", [&] { stroke(Qt::Key_Q, ctrl); }},
+        {"the score question",
+         [&] {
+             tenthAnswerTyped();
+             stroke(Qt::Key_Return);
+         }},
+        {"the results window", [&] { stroke(Qt::Key_4, ctrl); }},
+        {"the settings window, a box ticked",
+         [&] {
+             stroke(Qt::Key_S, alt);
+             settings().CheckBox5->setChecked(true);
+         }},
+        {"the opening picture", [&] { form().Timer2Timer(); }},
+    };
+    for (const Place& place : places) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE(std::string(place.name) + ", " + key.name);
+            auto reached = [&] {
+                startShown();
+                place.reach();
+                // The keyboard settles with the window that keeps it.
+                tk::Form* over = form().windowWithTheKeyboard();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return keyboard() == (over ? over : &form())->windowHandle(); }));
+                sound.played.clear();
+            };
+            reached();
+            stroke(key.key, key.held);
+            const std::string once = seen(), keptOnce = stored();
+            reached();
+            hold(key.key, key.held);
+            EXPECT_EQ(seen(), once) << "held";
+            reached();
+            stroke(key.key, key.held);
+            QTest::qWait(80);
+            stroke(key.key, key.held);
+            EXPECT_EQ(stored(), keptOnce) << "twice";
+        }
+    }
+}
+
 TEST_F(Keyboard, YesAndNoNameTheirKeys) {
     EXPECT_EQ(dialog().SpeedButton1->toolTip(), QString::fromUtf8("はい (Y)"));
     EXPECT_EQ(dialog().SpeedButton2->toolTip(), QString::fromUtf8("いいえ (N / Esc)"));
+    // On screen too, for a learner who never touches the mouse.
+    stroke(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(dialog().keysLine->isVisible());
+    EXPECT_EQ(dialog().keysLine->caption(), tk::sjis("Y: はい　　N / Esc: いいえ"));
+    stroke(Qt::Key_N);
+    noticeShown();
+    EXPECT_FALSE(dialog().keysLine->isVisible());
     // Every command of the main window names its key in its tooltip.
     MainWindow& main = form();
     for (QWidget* command : std::initializer_list<QWidget*>{
@@ -402,7 +563,7 @@ TEST_F(Keyboard, TabWalksEveryControlInLayoutOrderAndSpaceWorksIt) {
         {"settings",
          [&] { stroke(Qt::Key_S, Qt::AltModifier); },
          [&] { return &settings(); },
-         {"CheckBox1", "CheckBox3", "CheckBox2", "CheckBox6", "CheckBox7", "CheckBox5", "CheckBox4",
+         {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6", "CheckBox7",
           "SpeedButton3", "SpeedButton4", "SpeedButton1", "SpeedButton2"}},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "app/splash_window.h"
 #include "storage/files.h"
 #include "support/fixture.h"
+#include "support/keyboard.h"
 #include "text/codec.h"
 
 #include <QBuffer>
@@ -469,7 +470,7 @@ TEST_F(MainWindowTest, StartUpThatFailsSaysWhereEndsCleanlyAndWritesNothing) {
                  form().Lbl_test, form().Lbl_seiseki, form().btn_c_up})
             QTest::mouseClick(control, Qt::LeftButton);
         for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_Return})
-            QTest::keyClick(form().windowHandle(), key);
+            testing_support::strokeKey(form().windowHandle(), key);
         QTest::qWait(30);
         EXPECT_EQ(errors.reports.size(), 1) << c.what;
         EXPECT_EQ(state().chapter, 1) << c.what;

@@ -2,6 +2,7 @@
 // answer check and its advance.
 #include "app/message_dialog.h"
 #include "support/fixture.h"
+#include "support/keyboard.h"
 #include "text/codec.h"
 
 #include <QTest>
@@ -21,7 +22,7 @@ protected:
     // Presses a key as the window system delivers it: the form sees it first.
     void key(Qt::Key code) {
         form().show();
-        QTest::keyClick(form().windowHandle(), code);
+        testing_support::strokeKey(form().windowHandle(), code);
     }
     void typeAnswer(const std::string& text) {
         form().Edit1->setText(text);

@@ -3,6 +3,7 @@
 #include "app/record.h"
 #include "app/settings_window.h"
 #include "support/fixture.h"
+#include "support/keyboard.h"
 #include "text/codec.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ protected:
         dialog().SpeedButton2Click();
     }
     MessageDialog& dialog() { return *program->messageDialog; }
-    void key(Qt::Key code) { QTest::keyClick(form().windowHandle(), code); }
+    void key(Qt::Key code) { testing_support::strokeKey(form().windowHandle(), code); }
     void enter(const std::string& text) {
         form().Edit1->setText(text);
         char key = 13;
@@ -205,6 +206,7 @@ TEST_F(TestMode, TheReviewMarksEachAnswerAgainstItsOwnSentenceWhateverRebuiltThe
     auto clearCheckList = [&] {
         form().img_settingClick();
         program->settingsWindow->CheckBox3->setChecked(true);
+        errors.answer = true;
         program->settingsWindow->SpeedButton1Click();
     };
     struct Case {
@@ -245,7 +247,7 @@ TEST_F(TestMode, ANewStepOrChapterEndsTheReviewWithTheIdleTestView) {
         int step, chapter;
     };
     auto keyWith = [&](Qt::Key code, Qt::KeyboardModifiers held) {
-        QTest::keyClick(form().windowHandle(), code, held);
+        testing_support::strokeKey(form().windowHandle(), code, held);
     };
     const Case cases[] = {
         {"chapter ▲", [&] { QTest::mouseClick(form().btn_c_up, Qt::LeftButton); }, 1, 2},

@@ -116,6 +116,7 @@ TEST_F(Findings, TheResetClosesTheResultsWindowAndStartsOverInStudyMode) {
     click(form().Lbl_seiseki);
     openSettings();
     QTest::mouseClick(settings().CheckBox1, Qt::LeftButton, {}, QPoint(8, 8));
+    errors.answer = true;
     click(settings().SpeedButton1);
     EXPECT_FALSE(results().isVisible());
     EXPECT_EQ(state().mode, kMode_Study);

@@ -1,8 +1,9 @@
 // The whole program driven by a seeded stream of random events: clicks and double-clicks
 // on the named controls of every open window, keys (pressed once, twice or held down with
-// auto-repeat), typed answers, activations, close requests from outside to every window,
-// timer ticks on hand-turned time, and now and then the keys that lead home. After every
-// event the program's invariants must hold. A failure names the seed and the last events,
+// auto-repeat, marked or not), typed answers, activations, close requests from outside to
+// every window, windows minimised on their own, timer ticks on hand-turned
+// time, and now and then the keys that lead home. After every event the program's
+// invariants must hold. A failure names the seed and the last events,
 // so that it can be replayed.
 //
 //   MONKEY_SEED=<n> MONKEY_EVENTS=<count> build/tests/monkey/monkey_test
@@ -131,12 +132,15 @@ protected:
                 program->resultsWindow.get(), program->settingsWindow.get(),
                 program->splashWindow.get()};
     }
-    // The controls of a window that carry a name of the layout.
+    // The controls of a window that carry a name of the layout (not those of the windows
+    // that belong to it).
     static std::vector<QWidget*> controls(tk::Form* window) {
         std::vector<QWidget*> named;
         for (QWidget* child : window->findChildren<QWidget*>()) {
             const QString name = child->objectName();
-            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) named.push_back(child);
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&
+                child->window() == window)
+                named.push_back(child);
         }
         return named;
     }
@@ -250,13 +254,11 @@ protected:
             }
             return "key " + name + " twice" + where;
         }
-        const int repeats = 1 + pick(8);
-        send(QEvent::KeyPress, k.code, k.held);
-        for (int i = 0; i < repeats; ++i) {
-            send(QEvent::KeyRelease, k.code, k.held, true);
-            send(QEvent::KeyPress, k.code, k.held, true);
-        }
-        send(QEvent::KeyRelease, k.code, k.held);
+        // Held, each repeat marked or, as a busy machine reads some, unmarked.
+        const int repeats = 1 + pick(30);
+        if (k.code == Qt::Key_Y && !(k.held & (Qt::ControlModifier | Qt::AltModifier)))
+            yesGiven = true;
+        holdKey(keyboardWindow(), k.code, repeats, k.held, 2 + pick(3));
         return "key " + name + " held for " + std::to_string(repeats) + " repeats" + where;
     }
 
@@ -297,6 +299,18 @@ protected:
         return "activate " + nameOf(window);
     }
 
+    // A window over the main one minimised on its own, as a task bar or the window manager's
+    // key may do. (Its window destroyed by another program is tested on a real X server.)
+    std::string minimise() {
+        auto open = openWindows();
+        open.erase(open.begin());
+        if (open.empty()) return closeFromOutside();
+        tk::Form* window = open[size_t(pick(int(open.size())))];
+        asksNothing = true;
+        window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        return "minimise " + nameOf(window);
+    }
+
     // A close request from outside (a close box, a window manager's key, a task bar's
     // Close) to any open window, framed or not.
     std::string closeFromOutside() {
@@ -305,6 +319,7 @@ protected:
         // the program, and that would cut short most of what the others are doing.
         if (open.size() > 1 && chance(85)) open.erase(open.begin());
         tk::Form* window = open[size_t(pick(int(open.size())))];
+        asksNothing = true;
         window->windowHandle()->close();
         return "close request to " + nameOf(window);
     }
@@ -369,7 +384,8 @@ protected:
         if (roll < 70) return key();
         if (roll < 76) return answer();
         if (roll < 94) return tick();
-        if (roll < 97) return activate();
+        if (roll < 96) return activate();
+        if (roll < 97) return minimise();
         if (roll < 99) return chance(90) ? closeFromOutside() : secondStart();
         return chance(50) ? goHome() : closeFromOutside();
     }
@@ -491,6 +507,21 @@ protected:
                      wrong << " " << nameOf(window);
                  return wrong.str();
              }},
+            {"nothing stored changes on what asks for nothing (a close request, a minimise)",
+             [&]() -> std::string {
+                 if (!asksNothing) return "";
+                 State now = state();
+                 copyIntoRecord(now);
+                 const SaveData& after = now.saveData;
+                 if (after.checklist != keptBefore.checklist) return "check list";
+                 if (after.scores != keptBefore.scores || !(after.dates == keptBefore.dates))
+                     return "results";
+                 if (after.random != keptBefore.random || after.showWabun != keptBefore.showWabun ||
+                     after.showPoint != keptBefore.showPoint ||
+                     after.showShortcut != keptBefore.showShortcut)
+                     return "settings";
+                 return "";
+             }},
             {"no result is stored without a Y or a YES click",
              [&]() -> std::string {
                  if (yesGiven) return "";
@@ -572,6 +603,9 @@ protected:
     bool yesGiven = false;
     // Whether the event was the keys that lead home.
     bool wentHome = false;
+    // Whether the event asks for no change of anything stored, and what was stored before.
+    bool asksNothing = false;
+    SaveData keptBefore;
     SaveData resultsBefore;
     std::unique_ptr<tk::DataFolderClaim> claim;
     // What the event's second start on the folder came to, if it made one.
@@ -591,6 +625,12 @@ TEST_F(Monkey, RandomEventsKeepEveryInvariant) {
         resultsBefore = state().saveData;
         yesGiven = false;
         wentHome = false;
+        asksNothing = false;
+        {
+            State before = state();
+            copyIntoRecord(before);
+            keptBefore = before.saveData;
+        }
         secondCopyOutcome.reset();
         const std::string done = randomEvent();
         settle();

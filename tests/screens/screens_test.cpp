@@ -8,6 +8,7 @@
 #include "app/settings_window.h"
 #include "app/splash_window.h"
 #include "support/fixture.h"
+#include "support/keyboard.h"
 #include "tools/bitmaps.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ struct Screen {
 };
 
 void key(Program& program, Qt::Key code) {
-    QTest::keyClick(program.mainWindow->windowHandle(), code);
+    testing_support::strokeKey(program.mainWindow->windowHandle(), code);
 }
 
 void type(Program& program, const char* text) {

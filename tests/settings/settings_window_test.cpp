@@ -18,7 +18,11 @@ namespace {
 
 class SettingsWindowTest : public ProgramTest {
 protected:
-    void SetUp() override { startShown(); }
+    void SetUp() override {
+        // The question before a wipe is answered YES unless a test says otherwise.
+        errors.answer = true;
+        startShown();
+    }
     void startShown() {
         start();
         form().Timer2->setEnabled(false);
@@ -147,10 +151,57 @@ TEST_F(SettingsWindowTest, TheKeyboardGoesToTheFirstBoxAndBackToTheAnswerBox) {
     for (const auto& [way, closeWindow] : ways) {
         open();
         EXPECT_EQ(QApplication::focusWidget(), settings().CheckBox1) << way;
+        // Its mark shows from the first moment, before any Tab.
+        const QImage marked = settings().CheckBox1->grab().toImage();
+        settings().CheckBox2->setFocus();
+        EXPECT_NE(settings().CheckBox1->grab().toImage(), marked) << way;
+        settings().CheckBox1->setFocus();
         closeWindow();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form().Edit1; }))
             << way;
     }
+}
+
+// 実行 with a box ticked that wipes something asks first, naming what will be lost; NO
+// leaves the window open with its ticks and everything kept.
+TEST_F(SettingsWindowTest, AWipeIsAskedForFirstAndNoKeepsEverything) {
+    using Box = tk::CheckBox* SettingsWindow::*;
+    struct Case {
+        std::vector<Box> ticked;
+        const char* question;
+    };
+    const Case cases[] = {
+        {{&SettingsWindow::CheckBox1},
+         "学習の位置、チェックリスト、成績と設定をすべて初期状態に戻します。よろしいですか？"},
+        {{&SettingsWindow::CheckBox2, &SettingsWindow::CheckBox3},
+         "成績とチェックリストをすべて消します。よろしいですか？"},
+        {{&SettingsWindow::CheckBox2}, "成績をすべて消します。よろしいですか？"},
+        {{&SettingsWindow::CheckBox3}, "チェックリストをすべて消します。よろしいですか？"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        restart();
+        state().sentence.checklist[0] = 7;
+        state().saveData.scores[0][0] = 5;
+        open();
+        for (Box box : c.ticked)
+            tick(settings().*box, true);
+        errors.questions.clear();
+        errors.answer = false;
+        const std::vector<bool> before = ticks();
+        click(settings().SpeedButton1);
+        EXPECT_EQ(errors.questions, QStringList{QString::fromUtf8(c.question)});
+        EXPECT_TRUE(settings().isVisible());
+        EXPECT_EQ(ticks(), before);
+        EXPECT_EQ(state().sentence.checklist[0], 7);
+        EXPECT_EQ(state().saveData.scores[0][0], 5);
+    }
+    // Nothing to wipe: no question.
+    restart();
+    open();
+    errors.questions.clear();
+    click(settings().SpeedButton1);
+    EXPECT_TRUE(errors.questions.isEmpty());
 }
 
 TEST_F(SettingsWindowTest, OpeningLoadsTheBoxesFromTheSettingsAndClearsTheActions) {

@@ -95,18 +95,23 @@ TEST(RecordLayout, DecodingGivesBackEveryByteButOverlongDateLengths) {
     }
 }
 
-TEST(RecordRead, StoresWhatTheFileHoldsAndTellsWhetherItWasWhole) {
+// Every field wholly inside the bytes read is stored; a field cut short keeps its value.
+TEST(RecordRead, StoresEveryWholeFieldTheFileHoldsAndTellsWhetherItWasWhole) {
     const std::string file = encodeRecord(decodeRecord(randomBytes(kRecordSize, 2)));
     struct Case {
         std::size_t size;
+        std::size_t stored; // the end of the last whole field
         bool whole;
-    } cases[] = {{0, false}, {1000, false}, {17955, false}, {17956, true}, {17960, true}};
+    } cases[] = {
+        {0, 0, false},       {6, 4, false},         {1000, 1000, false},  {1002, 1000, false},
+        {2460, 2452, false}, {17955, 17955, false}, {17956, 17956, true}, {17960, 17956, true},
+    };
     for (const Case& c : cases) {
         SaveData record = emptyResults();
         const std::string before = encodeRecord(record);
         const std::string held = (file + "tail").substr(0, c.size);
         EXPECT_EQ(readRecordPrefix(record, held), c.whole) << c.size;
-        const std::size_t stored = std::min(c.size, kRecordSize);
+        const std::size_t stored = c.stored;
         const std::string after = encodeRecord(record);
         EXPECT_EQ(after.substr(0, stored), file.substr(0, stored)) << c.size;
         EXPECT_EQ(after.substr(stored), before.substr(stored)) << c.size;

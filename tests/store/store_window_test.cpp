@@ -1,5 +1,6 @@
 // The save file and the font file of a running program: what survives a restart, what
 // start-up makes of files of every size and state, and saves that fail.
+#include "app/message_dialog.h"
 #include "app/record.h"
 #include "support/file_states.h"
 #include "support/fixture.h"
@@ -145,33 +146,37 @@ TEST_F(SaveFileTest, EverythingSurvivesClosingAndStartingAgain) {
     EXPECT_EQ(savedataEntries(), QStringList({"fs.dat", "save.dat"}));
 }
 
-TEST_F(SaveFileTest, SaveFileOfAnySizeLoadsWhatItHolds) {
+// A file cut short loads every field it holds whole, as its notice says; the rest keep
+// their start-up values.
+TEST_F(SaveFileTest, SaveFileOfAnySizeLoadsEveryFieldItHoldsWhole) {
     const SaveData stored = learnersRecord();
     const std::string whole = encodeRecord(stored);
     struct Case {
         const char* what;
         std::string file;
-        bool loads;
+        bool settings; // the display settings at its end are in it
+        bool complete;
     } cases[] = {
-        {"whole", whole, true},
-        {"longer", whole + "more", true},
-        {"1000 bytes", whole.substr(0, 1000), false},
+        {"whole", whole, true, true},
+        {"longer", whole + "more", true, true},
+        {"one byte short", whole.substr(0, kRecordSize - 1), true, false},
+        {"1000 bytes", whole.substr(0, 1000), false, false},
     };
     for (const Case& c : cases) {
         writeSaveFile(c.file);
         restart();
-        EXPECT_EQ(state().step, c.loads ? 2 : 1) << c.what;
-        EXPECT_EQ(state().chapter, c.loads ? 3 : 1) << c.what;
-        EXPECT_EQ(state().sentence.random, c.loads ? 1 : 0) << c.what;
-        EXPECT_EQ(state().sentence.checklist[1], c.loads ? 500 : 0) << c.what;
-        EXPECT_EQ(state().showPoint, c.loads ? 0 : 1) << c.what;
-        EXPECT_EQ(state().showShortcut, c.loads ? 1 : 0) << c.what;
+        EXPECT_EQ(state().step, 2) << c.what;
+        EXPECT_EQ(state().chapter, 3) << c.what;
+        EXPECT_EQ(state().sentence.random, 1) << c.what;
+        EXPECT_EQ(state().sentence.checklist[1], 500) << c.what;
+        EXPECT_EQ(state().showPoint, c.settings ? 0 : 1) << c.what;
+        EXPECT_EQ(state().showShortcut, c.settings ? 1 : 0) << c.what;
         // The first 1000 bytes reach into try 3: entries 0..36 of it come from the file.
         EXPECT_EQ(state().saveData.scores[2][36], stored.scores[2][36]) << c.what;
-        EXPECT_EQ(state().saveData.scores[2][37], c.loads ? stored.scores[2][37] : -1) << c.what;
-        EXPECT_EQ(state().saveData.dates[0][0].length, c.loads ? 4 : 0) << c.what;
+        EXPECT_EQ(state().saveData.scores[2][37], c.settings ? stored.scores[2][37] : -1) << c.what;
+        EXPECT_EQ(state().saveData.dates[0][0].length, c.settings ? 4 : 0) << c.what;
         // A file that was not read whole is set aside, and the learner is told so.
-        EXPECT_EQ(errors.reports.size(), c.loads ? 0 : 1) << c.what;
+        EXPECT_EQ(errors.reports.size(), c.complete ? 0 : 1) << c.what;
         errors.reports.clear();
     }
 }
@@ -292,9 +297,9 @@ TEST_F(SaveFileTest, DamagedSaveFileIsSetAsideItsBytesLoadAndSavingGoesOn) {
         clock.milliseconds = 36'000'000; // 10:00:00
         start();
 
-        // The bytes it holds are in the results; step, chapter and settings keep defaults.
-        EXPECT_EQ(state().step, 1) << c.what;
-        EXPECT_EQ(state().showShortcut, 0) << c.what;
+        // Every field it holds whole is loaded; the others keep their defaults.
+        EXPECT_EQ(state().step, c.file.size() >= 4 ? stored.step : 1) << c.what;
+        EXPECT_EQ(state().showShortcut, c.file.size() >= 17955 ? stored.showShortcut : 0) << c.what;
         const bool holdsTry1 = c.file.size() >= 456;
         EXPECT_EQ(state().saveData.scores[0][0], holdsTry1 ? stored.scores[0][0] : -1) << c.what;
         // The font file is read all the same.
@@ -430,6 +435,26 @@ TEST_F(SaveFileTest, SaveFileThatCannotBeReadIsNeverWrittenOver) {
             << c.what;
     }
     chmod(QFile::encodeName(savePath).constData(), 0600);
+}
+
+// While this session's progress is not kept, the commands that would save say so instead
+// of "saved", and Exit asks with that reminder.
+TEST_F(SaveFileTest, WithSavingOffTheCommandsSayNothingIsKept) {
+    QDir().mkpath(data.file(QStringLiteral("savedata")));
+    ASSERT_TRUE(QFile::link("/proc/self/mem", data.file(QStringLiteral("savedata/save.dat"))));
+    start();
+    ASSERT_TRUE(form().savingOff());
+    const std::pair<std::function<void()>, const char*> commands[] = {
+        {[&] { form().img_checkClick(); },
+         "チェックリストに入れました。\n(今回の記録は保存されません)"},
+        {[&] { form().img_deleteClick(); },
+         "チェックリストから削除しました。\n(今回の記録は保存されません)"},
+        {[&] { form().img_exitClick(); }, "今回の記録は保存されません。終了しますか？"},
+    };
+    for (const auto& [command, text] : commands) {
+        command();
+        EXPECT_EQ(program->messageDialog->Label1->caption(), tk::sjis(text));
+    }
 }
 
 TEST_F(SaveFileTest, SaveFileThatCannotBeMadeWritableIsReadAndKept) {

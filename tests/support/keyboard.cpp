@@ -1,6 +1,9 @@
 #include "support/keyboard.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <map>
 
 namespace testing_support {
 
@@ -19,10 +22,51 @@ QString textOf(Qt::Key key, Qt::KeyboardModifiers held) {
 }
 } // namespace
 
+namespace {
+// When each key was last released, on a clock of the test's own.
+std::map<int, qint64> releasedAt;
+QElapsedTimer sinceStart;
+
+// One key event through the window system's path. A hand presses a key again more than a
+// millisecond after its release, so the window system's time stamps of the two differ:
+// only a repeat of a held key has one time stamp for both.
+void deliver(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers held,
+             const QString& text, bool autoRepeat = false) {
+    if (!sinceStart.isValid()) sinceStart.start();
+    constexpr qint64 kApartNs = 1'100'000;
+    const auto released = releasedAt.find(key);
+    if (type == QEvent::KeyPress && !autoRepeat && released != releasedAt.end()) {
+        const qint64 since = sinceStart.nsecsElapsed() - released->second;
+        if (since < kApartNs) QThread::usleep(unsigned((kApartNs - since) / 1000 + 1));
+    }
+    if (type == QEvent::KeyRelease && !autoRepeat) releasedAt[key] = sinceStart.nsecsElapsed();
+    qt_handleKeyEvent(window, type, key, held, text, autoRepeat);
+}
+} // namespace
+
 void sendKey(QWindow* window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers held,
              bool autoRepeat) {
-    qt_handleKeyEvent(window, type, key, held, textOf(key, held), autoRepeat);
+    deliver(window, type, key, held, textOf(key, held), autoRepeat);
     QCoreApplication::processEvents();
+}
+
+namespace {
+QWindow* withTheKeyboard(QWindow* otherwise) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    return focus ? focus : otherwise;
+}
+} // namespace
+
+void unmarkedRepeat(QWindow* window, Qt::Key key, Qt::KeyboardModifiers held) {
+    // Far from the times the window system gives the other events, and one for both.
+    static unsigned long stamp = 1'000'000'000;
+    stamp += 40;
+    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent event(type, key, held, textOf(key, held));
+        event.setTimestamp(stamp);
+        QCoreApplication::sendEvent(withTheKeyboard(window), &event);
+        QCoreApplication::processEvents();
+    }
 }
 
 void strokeKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers held) {
@@ -30,20 +74,25 @@ void strokeKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers held) {
     sendKey(window, QEvent::KeyRelease, key, held);
 }
 
-void holdKey(QWindow* window, Qt::Key key, int repeats, Qt::KeyboardModifiers held) {
-    sendKey(window, QEvent::KeyPress, key, held);
-    for (int i = 0; i < repeats; ++i) {
-        sendKey(window, QEvent::KeyRelease, key, held, true);
-        sendKey(window, QEvent::KeyPress, key, held, true);
+void holdKey(QWindow* window, Qt::Key key, int repeats, Qt::KeyboardModifiers held,
+             int unmarkedEvery) {
+    sendKey(withTheKeyboard(window), QEvent::KeyPress, key, held);
+    for (int i = 1; i <= repeats; ++i) {
+        if (unmarkedEvery > 0 && i % unmarkedEvery == 0) {
+            unmarkedRepeat(window, key, held);
+            continue;
+        }
+        sendKey(withTheKeyboard(window), QEvent::KeyRelease, key, held, true);
+        sendKey(withTheKeyboard(window), QEvent::KeyPress, key, held, true);
     }
-    sendKey(window, QEvent::KeyRelease, key, held);
+    sendKey(withTheKeyboard(window), QEvent::KeyRelease, key, held);
 }
 
 void typeText(QWindow* window, const QString& text) {
     for (const QChar character : text) {
         const int key = character.toUpper().unicode();
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            qt_handleKeyEvent(window, type, key, {}, QString(character));
+            deliver(window, type, key, {}, QString(character));
         QCoreApplication::processEvents();
     }
 }

@@ -1,0 +1,85 @@
+#include "toolkit/key_gate.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace tk {
+
+namespace {
+
+QPointer<KeyGate> installed;
+
+int keyCode(const QKeyEvent& event) {
+    return event.nativeScanCode() != 0 ? int(event.nativeScanCode()) : event.key();
+}
+
+// Whether a key held in a text box types again with each repeat.
+bool typesWhenRepeated(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return !event.text().isEmpty() && event.text().at(0).isPrint();
+    }
+}
+
+} // namespace
+
+KeyGate::KeyGate(QObject* application) : QObject(application) {
+    application->installEventFilter(this);
+}
+
+void KeyGate::install() {
+    if (!installed && QCoreApplication::instance())
+        installed = new KeyGate(QCoreApplication::instance());
+}
+
+bool KeyGate::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // A key reaches its window first, then the window's control: the gate stands at the
+    // window.
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || (type != QEvent::KeyPress && type != QEvent::KeyRelease)) return false;
+    auto& key = static_cast<QKeyEvent&>(*event);
+    return type == QEvent::KeyPress ? stopPress(window, key) : stopRelease(key);
+}
+
+bool KeyGate::stopPress(QWindow* window, QKeyEvent& event) {
+    auto [held, isNew] = keys_.try_emplace(keyCode(event));
+    Held& key = held->second;
+    const bool repeat = event.isAutoRepeat() ||
+                        (!isNew && (!key.releasedAt || *key.releasedAt == event.timestamp()));
+    key.releasedAt.reset();
+    if (!repeat) {
+        key.typing = typesWhenRepeated(event);
+        return false;
+    }
+    if (!key.typing) return true;
+    if (event.isAutoRepeat()) return false;
+    // A repeat read apart from its release goes on marked as the repeat it is.
+    QKeyEvent marked(QEvent::KeyPress, event.key(), event.modifiers(), event.nativeScanCode(),
+                     event.nativeVirtualKey(), event.nativeModifiers(), event.text(), true);
+    marked.setTimestamp(event.timestamp());
+    QCoreApplication::sendEvent(window, &marked);
+    return true;
+}
+
+bool KeyGate::stopRelease(const QKeyEvent& event) {
+    if (event.isAutoRepeat()) return true;
+    keys_[keyCode(event)].releasedAt = event.timestamp();
+    return false;
+}
+
+} // namespace tk

@@ -1,0 +1,352 @@
+// The trainer's windows on a real X server under a real window manager, in this process:
+// whatever the window manager or another program does to one of them (a close request,
+// minimising it, destroying it, moving it off the screen), the program ends in a state it
+// knows, a few documented keys lead back to an idle 学習 view, and nothing stored changes
+// without a Y. A key held down with the machine busy acts as one press.
+#include "app/message_dialog.h"
+#include "app/results_window.h"
+#include "app/settings_window.h"
+#include "app/splash_window.h"
+#include "support/fixture.h"
+#include "support/keyboard.h"
+#include "text/codec.h"
+#include "toolkit/font.h"
+#include "x_desktop.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <xcb/xcb.h>
+
+using namespace lumina;
+using namespace testing_support;
+
+namespace {
+
+// Another client of the X server, doing to the trainer's windows what a window manager, a
+// task bar or a stray program may do.
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(connection_); }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    // What a close box sends.
+    void closeRequest(WId window) {
+        message(window, window, atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW"), 0);
+    }
+    // What a task bar sends to minimise a window.
+    void minimise(WId window) {
+        message(root_, window, atom("WM_CHANGE_STATE"), 3 /* IconicState */,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    }
+    void destroy(WId window) {
+        xcb_destroy_window(connection_, xcb_window_t(window));
+        xcb_flush(connection_);
+    }
+    void moveOffScreen(WId window) {
+        const std::uint32_t place[] = {4000, 3000};
+        xcb_configure_window(connection_, xcb_window_t(window),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        xcb_flush(connection_);
+    }
+    // Whether a window manager runs on the screen.
+    bool windowManagerRuns() {
+        auto* reply = xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, atom("WM_S0")), nullptr);
+        const bool owned = reply && reply->owner != XCB_NONE;
+        free(reply);
+        return owned;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, std::uint16_t(strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        free(reply);
+        return atom;
+    }
+    void message(xcb_window_t to, WId window, xcb_atom_t type, std::uint32_t data,
+                 std::uint32_t mask) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = xcb_window_t(window);
+        event.type = type;
+        event.data.data32[0] = data;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, to, mask, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+};
+
+enum class Outside { CloseRequest, Minimise, Destroy, MoveOffScreen };
+
+class WindowLife : public ProgramTest {
+protected:
+    void SetUp() override {
+        ticks = &manualTicks;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.windowManagerRuns(); }, 10000))
+            << "the window manager did not start";
+    }
+    void startShown() {
+        data.removeFile("savedata/save.dat");
+        start();
+        form().show();
+        waitUntil([&] { return form().windowHandle()->isExposed(); });
+    }
+    static void waitUntil(const std::function<bool()>& done) {
+        EXPECT_TRUE(QTest::qWaitFor(done, 5000));
+    }
+    QByteArray saveFile() const {
+        QFile file(data.file("savedata/save.dat"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    MessageDialog& dialog() { return *program->messageDialog; }
+    void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
+    // The window that has the keyboard now: the X server gives no key to a window it does
+    // not show.
+    QWindow* keyboard() {
+        QWindow* focus = QGuiApplication::focusWindow();
+        return focus && focus->isVisible() ? focus : form().windowHandle();
+    }
+    void stroke(Qt::Key key, Qt::KeyboardModifiers held = {}) { strokeKey(keyboard(), key, held); }
+    // The ten answers of a test given, three of them right: the score question is open.
+    void scoreQuestion() {
+        click(form().Lbl_test);
+        click(form().img_start);
+        for (int right = 3; state().sentence.pos <= 10; --right) {
+            const int pos = state().sentence.pos;
+            form().Edit1->setText(right > 0 ? fixtureEnglish(state().sentence.order[pos])
+                                            : "Wrong.");
+            char enter = 13;
+            form().Edit1KeyPress(enter);
+        }
+    }
+    bool idleStudyView() {
+        const std::vector<tk::Form*> others = {
+            program->messageDialog.ifMade(), program->resultsWindow.ifMade(),
+            program->settingsWindow.ifMade(), program->splashWindow.get()};
+        for (const tk::Form* window : others)
+            if (window && window->open()) return false;
+        return state().mode == kMode_Study && state().testing == 0 &&
+               form().Lbl_eibun->isVisibleTo(&form());
+    }
+    // The documented way home: N under a question, Esc in another window, then Ctrl+1; a
+    // window the learner cannot see is brought back by the first key.
+    void goHome() {
+        for (int i = 0; i < 8 && !idleStudyView(); ++i) {
+            if (dialog().questionOpen())
+                stroke(Qt::Key_N);
+            else if (keyboard() != form().windowHandle())
+                stroke(Qt::Key_Escape);
+            else
+                stroke(Qt::Key_1, Qt::ControlModifier);
+            QTest::qWait(100);
+        }
+    }
+    // Gives a window the keyboard as the desktop does when the learner clicks it.
+    void activateFromOutside(tk::Form& window) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"),
+                   {"windowactivate", "--sync", QString::number(window.winId())});
+        // --sync returns once the window manager made it the active window.
+        QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000);
+        QTest::qWait(300);
+    }
+    void doOutside(Outside what, tk::Form& window) {
+        const WId id = window.winId();
+        switch (what) {
+        case Outside::CloseRequest:
+            other.closeRequest(id);
+            break;
+        case Outside::Minimise:
+            other.minimise(id);
+            break;
+        case Outside::Destroy:
+            other.destroy(id);
+            break;
+        case Outside::MoveOffScreen:
+            other.moveOffScreen(id);
+            break;
+        }
+        // The window manager and the program's own check of a lost window take their time.
+        QTest::qWait(700);
+    }
+
+    OtherClient other;
+};
+
+} // namespace
+
+TEST_F(WindowLife, EveryWindowComesThroughWhateverIsDoneToItFromOutside) {
+    struct Window {
+        const char* name;
+        std::function<tk::Form&()> open;
+    };
+    const Window windows[] = {
+        {"notice",
+         [&]() -> tk::Form& {
+             click(form().img_check);
+             return dialog();
+         }},
+        {"exit question",
+         [&]() -> tk::Form& {
+             click(form().img_exit);
+             return dialog();
+         }},
+        {"score question",
+         [&]() -> tk::Form& {
+             scoreQuestion();
+             return dialog();
+         }},
+        {"results window",
+         [&]() -> tk::Form& {
+             click(form().Lbl_seiseki);
+             return *program->resultsWindow;
+         }},
+        {"settings window with every box ticked",
+         [&]() -> tk::Form& {
+             click(form().img_setting);
+             SettingsWindow& settings = *program->settingsWindow;
+             for (tk::CheckBox* box : {settings.CheckBox1, settings.CheckBox2, settings.CheckBox3,
+                                       settings.CheckBox4, settings.CheckBox5})
+                 box->setChecked(true);
+             return settings;
+         }},
+        {"splash",
+         [&]() -> tk::Form& {
+             form().Timer2Timer();
+             return *program->splashWindow;
+         }},
+    };
+    const std::pair<Outside, const char*> outsides[] = {
+        {Outside::CloseRequest, "close request"},
+        {Outside::Minimise, "minimised"},
+        {Outside::Destroy, "destroyed"},
+        {Outside::MoveOffScreen, "moved off the screen"},
+    };
+    for (const Window& w : windows) {
+        for (const auto& [outside, how] : outsides) {
+            SCOPED_TRACE(std::string(w.name) + ", " + how);
+            startShown();
+            // Something stored that a wrong answer or a wrong setting would change.
+            state().sentence.checklist[0] = 5;
+            state().saveData.scores[0][0] = 7;
+            form().SaveState();
+            tk::Form& window = w.open();
+            const QByteArray stored = saveFile();
+            waitUntil([&] { return window.windowHandle()->isExposed(); });
+            // Transient for the main window, so that the window manager keeps it with it.
+            EXPECT_EQ(window.windowHandle()->transientParent(), form().windowHandle());
+            doOutside(outside, window);
+            if (outside == Outside::Minimise) {
+                // A second start hands over: the minimised window comes back with the keyboard.
+                form().comeToFront();
+                waitUntil([&] { return window.windowHandle()->isExposed(); });
+            }
+            goHome();
+            EXPECT_TRUE(idleStudyView())
+                << "mode " << state().mode << ", testing " << int(state().testing) << ", question "
+                << dialog().questionOpen() << ", window open " << window.open() << ", minimised "
+                << window.isMinimized() << ", keyboard "
+                << (QGuiApplication::focusWindow()
+                        ? QGuiApplication::focusWindow()->objectName().toStdString()
+                        : "none");
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(state().sentence.checklist[0], 5);
+            EXPECT_EQ(state().saveData.scores[0][0], 7);
+            EXPECT_EQ(state().saveData.scores[0][1], -1) << "no result stored";
+            EXPECT_EQ(saveFile(), stored);
+        }
+    }
+}
+
+// Keys held down with xdotool on the X server, the machine kept busy beside them: the X
+// server's repeats reach the program as a busy program reads them, partly unmarked.
+TEST_F(WindowLife, AKeyHeldOnABusyMachineActsAsOnePress) {
+    std::vector<std::unique_ptr<QProcess>> hogs;
+    for (int i = 0; i < 2; ++i) {
+        hogs.push_back(std::make_unique<QProcess>());
+        hogs.back()->start(QStringLiteral("sh"), {"-c", "while :; do :; done"});
+    }
+    auto xdotool = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000);
+    };
+    auto holdFor = [&](const char* keys, int ms) {
+        xdotool({"keydown", keys});
+        QTest::qWait(ms);
+        xdotool({"keyup", keys});
+        QTest::qWait(300);
+    };
+    startShown();
+    activateFromOutside(form());
+
+    // Alt+D held in step C: one entry of the check list goes, not one per repeat.
+    for (int slot = 0; slot < 5; ++slot)
+        state().sentence.checklist[size_t(slot)] = 11 + slot;
+    click(form().btn_s_down);
+    ASSERT_EQ(form().lbl_step->caption(), "C");
+    holdFor("alt+d", 1500);
+    int left = 0;
+    for (int n : state().sentence.checklist)
+        left += n != 0;
+    EXPECT_EQ(left, 4);
+    manualTicks.advance(3000);
+
+    // Y held since before the exit question appeared answers nothing, however long.
+    activateFromOutside(form());
+    xdotool({"keydown", "y"});
+    QTest::qWait(200);
+    click(form().img_exit);
+    ASSERT_TRUE(dialog().questionOpen());
+    QTest::qWait(1500);
+    xdotool({"keyup", "y"});
+    QTest::qWait(300);
+    EXPECT_TRUE(dialog().questionOpen());
+    EXPECT_TRUE(form().isVisible());
+
+    for (auto& hog : hogs) {
+        hog->kill();
+        hog->waitForFinished();
+    }
+}
+
+int main(int argc, char** argv) {
+    // Listing the tests needs no desktop.
+    const bool listing = std::any_of(argv, argv + argc, [](const char* argument) {
+        return std::string_view(argument).starts_with("--gtest_list_tests");
+    });
+    std::optional<XServer> x;
+    QProcess windowManager;
+    qputenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb");
+    if (!listing) {
+        x.emplace();
+        if (x->name().isEmpty()) return 1;
+        qputenv("DISPLAY", x->name().toLatin1());
+        windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});
+    }
+    QApplication application(argc, argv);
+    tk::installFontSubstitutes();
+    testing::InitGoogleTest(&argc, argv);
+    const int failed = RUN_ALL_TESTS();
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
+    return failed;
+}
