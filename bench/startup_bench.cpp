@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
     Side& text = sides[1];
     Side& trainer = sides[2];
 
-    // A sound server of its own, so that the trainer's contact with it is a real one.
-    lumina::nullsink::Server sound;
+    // A PulseAudio server of its own, so that the trainer's contact with a sound server is a
+    // real one.
+    lumina::nullsink::Server sound(lumina::nullsink::ServerKind::PulseAudio);
     if (sound.running())
         sound.serveThisProcess();
     else
