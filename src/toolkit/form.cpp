@@ -75,7 +75,9 @@ void Form::setVisible(bool visible) {
 }
 
 void Form::giveFocus() {
-    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Minimised with its owner, it stays so: the learner put the program away.
+    if (isMinimized() && owner_ && !owner_->isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!QGuiApplication::screenAt(frameGeometry().center())) centre();
     raise();
     activateWindow();

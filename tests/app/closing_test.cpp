@@ -25,18 +25,6 @@ protected:
     }
     MessageDialog& dialog() { return *program->messageDialog; }
     void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
-    // A test whose ten answers are given, three of them right: the score question is open.
-    void scoreQuestion() {
-        click(form().Lbl_test);
-        click(form().img_start);
-        for (int right = 3; state().sentence.pos <= 10; --right) {
-            const int pos = state().sentence.pos;
-            form().Edit1->setText(right > 0 ? fixtureEnglish(state().sentence.order[pos])
-                                            : "Wrong.");
-            char enter = 13;
-            form().Edit1KeyPress(enter);
-        }
-    }
     // What the window manager does for a close box: a close request to the window.
     static void closeFromOutside(QWidget& window) { window.windowHandle()->close(); }
 };

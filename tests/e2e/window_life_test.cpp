@@ -125,18 +125,6 @@ protected:
         return focus && focus->isVisible() ? focus : form().windowHandle();
     }
     void stroke(Qt::Key key, Qt::KeyboardModifiers held = {}) { strokeKey(keyboard(), key, held); }
-    // The ten answers of a test given, three of them right: the score question is open.
-    void scoreQuestion() {
-        click(form().Lbl_test);
-        click(form().img_start);
-        for (int right = 3; state().sentence.pos <= 10; --right) {
-            const int pos = state().sentence.pos;
-            form().Edit1->setText(right > 0 ? fixtureEnglish(state().sentence.order[pos])
-                                            : "Wrong.");
-            char enter = 13;
-            form().Edit1KeyPress(enter);
-        }
-    }
     bool idleStudyView() {
         const std::vector<tk::Form*> others = {
             program->messageDialog.ifMade(), program->resultsWindow.ifMade(),

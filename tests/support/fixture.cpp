@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 
 namespace testing_support {
 
@@ -102,6 +103,17 @@ void ProgramTest::start() {
 void ProgramTest::startShown() {
     create();
     program->showMainWindow();
+}
+
+void ProgramTest::scoreQuestion() {
+    QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
+    QTest::mouseClick(form().img_start, Qt::LeftButton);
+    for (int right = 3; state().sentence.pos <= 10; --right) {
+        const int pos = state().sentence.pos;
+        form().Edit1->setText(right > 0 ? fixtureEnglish(state().sentence.order[pos]) : "Wrong.");
+        char enter = 13;
+        form().Edit1KeyPress(enter);
+    }
 }
 
 QColor faceColour(tk::Picture* picture) {

@@ -62,6 +62,9 @@ protected:
     // Starts it as the desktop does: the main window shows, then what start-up met.
     void startShown();
     lumina::MainWindow& form() { return *program->mainWindow; }
+    // A test whose ten answers are given, three of them right, by clicks and Enter in the
+    // answer box: the score question is open.
+    void scoreQuestion();
     lumina::State& state() { return program->state; }
 
     DataFolder data;
