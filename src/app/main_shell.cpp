@@ -316,13 +316,10 @@ void MainWindow::InitState() {
     fontFileKept_ = false;
     storeNotices_.clear();
     if (const QString saveFolder = app.path("\\savedata"); savedataIsAFile(saveFolder)) {
-        saveFileKept_ = true;
-        fontFileKept_ = true;
         storeNotices_ << QStringLiteral(
                              "学習の記録を置く savedata がフォルダーではなくファイルなので、"
                              "記録を読むことも保存することもできません。"
-                             "今回の学習の記録は保存しません（ファイルの savedata "
-                             "はそのまま残します）。\n"
+                             "ファイルの savedata はそのまま残します。\n"
                              "savedata という名前のファイルを別の名前に変えるか別の場所へ移して"
                              "から、ルミナを起動し直してください。\n\n%1")
                              .arg(saveFolder);
