@@ -33,9 +33,9 @@ using lumina::nullsink::Child;
 using lumina::nullsink::Clock;
 using lumina::nullsink::Recorder;
 
-constexpr double kWhole = 0.95;
-constexpr int kRecorderLatencyMs = 200;
-constexpr int kLoud = 300;
+constexpr double kWhole = 0.95;         // the correlation of a voice that arrived whole
+constexpr int kRecorderLatencyMs = 200; // fragments long enough to lose nothing
+constexpr int kLoud = 300;              // where speech starts, far above the silence
 
 struct Options {
     int every = 1;
