@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <thread>
 
 namespace {
@@ -127,6 +126,8 @@ struct Scores {
     }
 };
 
+// Every voice through the player and through pacat on one server, beside the hogs; false
+// when the server could not be heard.
 bool measureOn(lumina::nullsink::ServerKind kind, const Options& options,
                const QStringList& voices) {
     std::printf("\n== %s, %d hogs ==\n", lumina::nullsink::nameOf(kind), options.hogs);
