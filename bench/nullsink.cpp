@@ -168,16 +168,11 @@ Server::Server(ServerKind kind)
 // Should its owner die without ending it, the server ends itself ten seconds after its last
 // client, the owner's recorder, is gone.
 std::vector<std::string> Server::pulseAudio() {
-    return {"pulseaudio",
-            "--daemonize=no",
-            "-n",
-            "--use-pid-file=no",
-            "--exit-idle-time=10",
-            "--disallow-exit",
-            "--realtime=no",
-            "--no-cpu-limit",
-            "--log-target=stderr",
+    return {"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=10",
+            "--disallow-exit", "--realtime=no", "--no-cpu-limit", "--log-target=stderr",
             std::string("--load=module-null-sink rate=48000 sink_name=") + kSink,
+            // As on a desktop: an output that nothing plays to stops after five seconds.
+            "--load=module-suspend-on-idle",
             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket()};
 }
 

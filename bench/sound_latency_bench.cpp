@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -278,9 +279,9 @@ bool measureOn(lumina::nullsink::ServerKind kind, int runs, const tk::MonoSound&
     return true;
 }
 
-// How often the threads of process `pid` have been switched to so far: each a wake-up.
-long long wakeUps(int pid) {
-    long long count = 0;
+// How often each thread of process `pid` has been switched to so far: each a wake-up.
+std::map<QString, long long> switchesOf(int pid) {
+    std::map<QString, long long> tasks;
     for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
@@ -288,19 +289,34 @@ long long wakeUps(int pid) {
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches") ||
                 line.startsWith("nonvoluntary_ctxt_switches"))
-                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                tasks[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
-    return count;
+    return tasks;
 }
 
-long long wakeUps(const std::vector<int>& pids) {
-    long long count = 0;
+// The wake-ups of each of `pids` over the same `span`, each after its program's name,
+// counting the threads that live through it.
+std::string wakeUpsOver(const std::vector<int>& pids, std::chrono::milliseconds span) {
+    std::vector<std::map<QString, long long>> before;
     for (const int pid : pids)
-        count += wakeUps(pid);
-    return count;
+        before.push_back(switchesOf(pid));
+    std::this_thread::sleep_for(span);
+    std::string counts;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        long long count = 0;
+        for (const auto& [task, switches] : switchesOf(pids[i]))
+            if (before[i].count(task)) count += switches - before[i].at(task);
+        QFile name(QStringLiteral("/proc/%1/comm").arg(pids[i]));
+        name.open(QIODevice::ReadOnly);
+        counts += (counts.empty() ? "" : ", ") + name.readAll().trimmed().toStdString() + " " +
+                  std::to_string(count);
+    }
+    return counts;
 }
 
 constexpr auto kIdleSpan = 5s;
+// Both servers stop an output that nothing has played to for five seconds.
+constexpr auto kOutputStops = 6s;
 
 // The child's side of an idle player: one sound, then the player waits, the process asleep.
 int idleAfterASound(const QString& tonePath) {
@@ -309,34 +325,31 @@ int idleAfterASound(const QString& tonePath) {
     std::this_thread::sleep_for(1s); // the sound plays out and its stream is paused
     std::printf("idle\n");
     std::fflush(stdout);
-    std::this_thread::sleep_for(kIdleSpan + 2s);
+    std::this_thread::sleep_for(kOutputStops + 2 * kIdleSpan);
     return 0;
 }
 
-// The wake-ups of an idle player and of its server, on a server of its own with no recorder
-// to keep its output running: first the server alone, then beside a process whose player has
-// played a sound and kept its streams.
+// The wake-ups of an idle player and of its server's processes, on a server of its own with
+// no recorder to keep its output running: first the server alone, then beside a process
+// whose player has played a sound and kept its streams.
 void measureIdle(lumina::nullsink::ServerKind kind, const QString& tonePath) {
     lumina::nullsink::Server server(kind);
     if (!server.running()) return;
     const std::vector<int> serverProcesses = server.processes();
-    std::this_thread::sleep_for(2s); // the output, unused, suspends
-    long long before = wakeUps(serverProcesses);
-    std::this_thread::sleep_for(kIdleSpan);
-    const long long alone = wakeUps(serverProcesses) - before;
+    std::this_thread::sleep_for(kOutputStops);
+    const std::string alone = wakeUpsOver(serverProcesses, kIdleSpan);
     Child child(
         {QCoreApplication::applicationFilePath().toStdString(), "--idle", tonePath.toStdString()},
         server.clientEnvironment(), Child::Pipes{.output = true}, "/dev/null");
     char line[16] = {};
     if (::read(child.output(), line, sizeof line - 1) <= 0) return;
-    std::this_thread::sleep_for(500ms);
-    before = wakeUps(serverProcesses);
-    const long long playerBefore = wakeUps(child.pid());
-    std::this_thread::sleep_for(kIdleSpan);
-    std::printf("idle after a sound, %lld s: the player's process %lld wake-ups; the server %lld "
-                "(%lld with no client)\n",
-                (long long)std::chrono::seconds(kIdleSpan).count(),
-                wakeUps(child.pid()) - playerBefore, wakeUps(serverProcesses) - before, alone);
+    std::this_thread::sleep_for(kOutputStops);
+    std::vector<int> processes = serverProcesses;
+    processes.insert(processes.begin(), child.pid());
+    const std::string beside = wakeUpsOver(processes, kIdleSpan);
+    std::printf("wake-ups in %lld s of an idle player's process (first) once its sound has "
+                "played, and of the server's:\n  %s\n  with no client: %s\n",
+                (long long)std::chrono::seconds(kIdleSpan).count(), beside.c_str(), alone.c_str());
 }
 
 } // namespace

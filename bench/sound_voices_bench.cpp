@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <thread>
 
 namespace {
@@ -33,9 +32,9 @@ using lumina::nullsink::Child;
 using lumina::nullsink::Clock;
 using lumina::nullsink::Recorder;
 
-constexpr double kWhole = 0.95;
-constexpr int kRecorderLatencyMs = 200;
-constexpr int kLoud = 300;
+constexpr double kWhole = 0.95;         // the correlation of a voice that arrived whole
+constexpr int kRecorderLatencyMs = 200; // fragments long enough to lose nothing
+constexpr int kLoud = 300;              // where speech starts, far above the silence
 
 struct Options {
     int every = 1;
@@ -127,6 +126,8 @@ struct Scores {
     }
 };
 
+// Every voice through the player and through pacat on one server, beside the hogs; false
+// when the server could not be heard.
 bool measureOn(lumina::nullsink::ServerKind kind, const Options& options,
                const QStringList& voices) {
     std::printf("\n== %s, %d hogs ==\n", lumina::nullsink::nameOf(kind), options.hogs);

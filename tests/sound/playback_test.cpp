@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_P(RealSound, AVoiceArrivesWholeAndUnbroken) {
-    // Two seconds: many times the stream's buffer, so the refills are heard too.
+    // Two seconds: a hundred times the stream's buffer.
     player_->play(toneFile("voice.wav", {{kLowHz, 2.0}}));
     waitToHear('L');
     QTest::qWait(2500);
