@@ -1,5 +1,6 @@
 #include "x_desktop.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtEndian>
 #include <algorithm>
@@ -44,7 +45,16 @@ QString XDesktop::xdotool(const QStringList& arguments) const {
 }
 
 QString XDesktop::waitForWindow(const QString& title) const {
-    return xdotool({"search", "--sync", "--name", title}).section('\n', 0, 0);
+    // Asked again until it is there: on a loaded machine `search --sync` was seen to give
+    // up at once with nothing found while the window was still to come.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        const QString found = xdotool({"search", "--name", title}).section('\n', 0, 0);
+        if (!found.isEmpty()) return found;
+        QThread::msleep(100);
+    } while (waited.elapsed() < 20000);
+    return {};
 }
 
 void XDesktop::click(const QString& window, int x, int y) const {
