@@ -1,6 +1,7 @@
-// The save file's record on any bytes, as start-up loads it: the bytes the file holds are
-// stored over a cleared record, which encodes back to those bytes (a date length above
-// its cell's capacity reading as the capacity), and the fields copied out to the live state
+// The save file's record on any bytes, as start-up loads it: every field the bytes hold
+// whole is stored over a cleared record, which encodes back to those bytes (a date length
+// above its cell's capacity reading as the capacity); a field the bytes hold only part of,
+// and what lies beyond them, stay as they were; and the fields copied out to the live state
 // stay in their ranges.
 #include "app/record.h"
 
@@ -17,10 +18,11 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+constexpr std::size_t kDateCellSize = 1 + kDateCapacity;
+
 // The bytes as a record holds them: each date length byte at most the cell's capacity.
 std::string asRecordHoldsThem(std::string bytes) {
     constexpr std::size_t kDatesAt = 2452;
-    constexpr std::size_t kDateCellSize = 1 + kDateCapacity;
     for (std::size_t at = kDatesAt; at < kDatesAt + kDateCellSize * kTries * kLessonFiles;
          at += kDateCellSize) {
         if (at < bytes.size())
@@ -39,9 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool whole = readRecordPrefix(state.saveData, file);
     check(whole == (size >= kRecordSize));
 
-    const std::string held = std::string(file.substr(0, kRecordSize));
+    const std::string held = asRecordHoldsThem(std::string(file.substr(0, kRecordSize)));
     const std::string encoded = encodeRecord(state.saveData);
-    check(encoded.substr(0, held.size()) == asRecordHoldsThem(held));
+    // Every byte is the file's or the cleared record's; no field is longer than a date
+    // cell, so every byte at least that far inside the bytes held is the file's.
+    for (std::size_t at = 0; at < held.size(); ++at)
+        check(encoded[at] == held[at] || encoded[at] == before[at]);
+    const std::size_t wholeBefore = held.size() - std::min(held.size(), kDateCellSize - 1);
+    check(encoded.compare(0, wholeBefore, held, 0, wholeBefore) == 0);
     check(encoded.substr(held.size()) == before.substr(held.size()));
     check(decodeRecord(encoded) == state.saveData);
 
