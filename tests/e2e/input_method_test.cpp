@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,12 +47,17 @@ TEST_P(UnderAnInputMethod, TheAnswerBoxTakesTheKeysAsTyped) {
     ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
     QTemporaryDir data;
     ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
+    // The trainer runs as the session's user, who may not reach the build folder (a clone
+    // in root's home): it goes along with its data folder.
+    const QString program = data.filePath(QStringLiteral("lumina"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMINA_EXECUTABLE), program));
+    QFile(program).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     session.handOver(data.path());
 
     QProcess trainer;
     session.prepare(trainer);
     trainer.setWorkingDirectory(data.path());
-    trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
+    trainer.start(program, {});
     ASSERT_TRUE(trainer.waitForStarted());
     const QString window = waitForWindow("ルミナ");
     ASSERT_FALSE(window.isEmpty());
