@@ -6,6 +6,7 @@
 #include <cctype>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace lumina::launch {
 
@@ -65,6 +66,19 @@ void linkCourseFolder(const fs::path& folder, const fs::path& course, const std:
     throw fs::filesystem_error("cannot link the course", fresh, *existing, error);
 }
 
+// Makes `folder` and every folder above it that is missing, each taking the owner and group
+// of the folder it is made in: run by root for a learner whose ~/.local is not there yet,
+// none of them is left to root.
+void makeFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code unknown; // a folder that cannot be looked at is made, and says why
+    for (fs::path at = folder; at.has_relative_path() && !fs::exists(at, unknown);
+         at = at.parent_path())
+        missing.push_back(at);
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at)
+        if (fs::create_directory(*at)) tk::files::giveFolderOwner(at->c_str());
+}
+
 bool holdsFile(const fs::path& folder, const std::string& subfolder, const std::string& file) {
     const std::optional<fs::path> inner = findCaseless(folder, subfolder);
     if (!inner) return false;
@@ -84,7 +98,7 @@ std::optional<fs::path> learnerFolder(const char* xdgDataHome, const char* home)
 }
 
 void prepareLearnerFolder(const fs::path& folder, const fs::path& course) {
-    if (fs::create_directories(folder)) tk::files::giveFolderOwner(folder.c_str());
+    makeFolders(folder);
     for (const char* name : kCourseFolders)
         linkCourseFolder(folder, course, name);
     ensureSaveFolder(folder);

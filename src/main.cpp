@@ -25,6 +25,7 @@ QString dataFolder() {
 int main(int argc, char** argv) {
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
+    lumina::fitScaleToScreen(argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(dataFolder());
     if (trainer.handedOver()) return 0;

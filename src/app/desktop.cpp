@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QScreen>
 #include <cmath>
+#include <unistd.h>
 
 namespace lumina {
 
@@ -17,6 +18,17 @@ namespace {
 // What a scale set through Qt's variables leaves over once rounded to a whole number: it
 // raises the screen's resolution instead, as what is left of a desktop's own scale does.
 double leftoverScale = 1.0;
+
+// Set for the program started again at a scale that fits the screen: the resolution its
+// fonts take.
+const char* const kFittedResolution = "LUMINA_FITTED_RESOLUTION";
+int fittedPixelsPerInch = 0;
+
+// The largest part of a desktop's scale that goes to the resolution: what 150 % leaves.
+constexpr double kLargestLeftover = 1.5;
+constexpr QSize kMainWindowSize{800, 600};
+// What a desktop's frame adds around a window at scale 1: borders and a title bar.
+constexpr QSize kFrameRoom{16, 48};
 
 // A scale rounded to a whole number, a half down, and at least 1.
 double wholeScale(double scale) {
@@ -44,8 +56,21 @@ void roundScaleVariable(const char* name) {
 }
 
 int screenPixelsPerInch() {
+    if (fittedPixelsPerInch) return fittedPixelsPerInch;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return int(std::lround((screen ? screen->logicalDotsPerInchY() : 96) * leftoverScale));
+}
+
+// The largest whole scale, up to the screen's, at which the main window with its frame
+// fits the screen's available area.
+int fittingScale(const QScreen& screen) {
+    const qreal ratio = screen.devicePixelRatio();
+    const QSize available = screen.availableGeometry().size() * ratio; // screen pixels
+    int scale = int(std::lround(ratio));
+    while (scale > 1 && !QRect(QPoint(), available)
+                             .contains(QRect(QPoint(), (kMainWindowSize + kFrameRoom) * scale)))
+        --scale;
+    return scale;
 }
 
 } // namespace
@@ -53,8 +78,27 @@ int screenPixelsPerInch() {
 void useWholeNumberScaling() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
-    roundScaleVariable("QT_SCALE_FACTOR");
+    fittedPixelsPerInch = qEnvironmentVariableIntValue(kFittedResolution);
+    qunsetenv(kFittedResolution);
+    // Started again to fit: the scale variable holds the fitting scale, already worked out.
+    if (!fittedPixelsPerInch) roundScaleVariable("QT_SCALE_FACTOR");
     roundScaleVariable("QT_SCREEN_SCALE_FACTORS");
+}
+
+void fitScaleToScreen(char** argv) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (fittedPixelsPerInch || !screen || QGuiApplication::platformName() == u"wayland") return;
+    const qreal ratio = screen->devicePixelRatio();
+    const int scale = fittingScale(*screen);
+    if (scale >= ratio) return;
+    const double desktopScale = ratio * screenPixelsPerInch() / 96.0;
+    const int pixelsPerInch = int(std::lround(96 * std::min(desktopScale / scale, kLargestLeftover)));
+    bool set = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
+    qputenv("QT_SCALE_FACTOR", QByteArray::number((set ? factor : 1.0) * scale / ratio));
+    qputenv(kFittedResolution, QByteArray::number(pixelsPerInch));
+    execv("/proc/self/exe", argv);
+    // Not started again: the program goes on at the desktop's scale.
 }
 
 DesktopProgram::DesktopProgram(const QString& baseDir) : claim_(baseDir) {

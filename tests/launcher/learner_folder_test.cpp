@@ -6,7 +6,9 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,6 +84,26 @@ TEST(LearnerFolder, AFreshFolderLinksTheCourseAndGetsAnEmptySaveFolder) {
     EXPECT_FALSE(fs::is_symlink(folder / "savedata"));
     EXPECT_TRUE(fs::is_empty(folder / "savedata"));
     EXPECT_TRUE(holdsCourse(folder));
+}
+
+// Started once by root for a learner who has no ~/.local yet, the launcher leaves nothing
+// to root: every folder it makes, above the learner's folder too, takes the owner of the
+// folder it is made in.
+TEST(LearnerFolder, EveryFolderMadeTakesTheOwnerOfTheFolderItIsMadeIn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a folder another owner";
+    TemporaryFolder root;
+    const fs::path course = installCourse(root.path(), "usr");
+    const fs::path home = root.path() / "home";
+    fs::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), 4321, 8765), 0);
+    prepareLearnerFolder(home / ".local/share/lumina", course);
+    for (const char* made : {".local", ".local/share", ".local/share/lumina",
+                             ".local/share/lumina/savedata"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((home / made).c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_uid, 4321u) << made;
+        EXPECT_EQ(info.st_gid, 8765u) << made;
+    }
 }
 
 TEST(LearnerFolder, APreparedFolderKeepsWhatTheLearnerOwns) {

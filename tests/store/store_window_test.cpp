@@ -2,6 +2,7 @@
 // start-up makes of files of every size and state, and saves that fail.
 #include "app/message_dialog.h"
 #include "app/record.h"
+#include "storage/file_error.h"
 #include "support/file_states.h"
 #include "support/fixture.h"
 #include "test_bytes.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -338,8 +340,15 @@ TEST_F(SaveFileTest, DamagedSaveFileThatCannotBeCopiedIsKeptAsItIs) {
     if (!folder.closed()) GTEST_SKIP() << "no way here to close a folder to new files";
     start();
     ASSERT_EQ(errors.reports.size(), 1);
-    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("保存しません")))
-        << errors.reports[0].toStdString();
+    // What happened, what is kept and what to do; then why the copy failed.
+    EXPECT_EQ(errors.reports[0].section(QStringLiteral("\n\n"), 0, 0).toStdString(),
+              QStringLiteral("セーブファイルが壊れています。\n%1\n"
+                             "元のファイルを別の名前で残すことができなかったため、"
+                             "今回の学習の記録は保存しません。元のファイルはそのまま残します。\n"
+                             "下の原因を取り除いて（ディスクがいっぱいなら空きを作って）から、"
+                             "ルミナを起動し直してください。")
+                  .arg(data.file(QStringLiteral("savedata/save.dat")))
+                  .toStdString());
     form().SaveState();
     ASSERT_TRUE(form().close());
     EXPECT_EQ(sha256(fileBytes("save.dat")), sha256(shortFile));
@@ -469,9 +478,14 @@ TEST_F(SaveFileTest, SaveFileThatCannotBeMadeWritableIsReadAndKept) {
     EXPECT_EQ(state().step, 2);
     EXPECT_EQ(state().sentence.checklist[1], 500);
     ASSERT_EQ(errors.reports.size(), 1);
-    EXPECT_TRUE(errors.reports[0].contains(QStringLiteral("保存されません")))
-        << errors.reports[0].toStdString();
-    EXPECT_TRUE(errors.reports[0].contains(savePath)) << errors.reports[0].toStdString();
+    EXPECT_EQ(errors.reports[0].toStdString(),
+              QStringLiteral("セーブファイルに書き込むことができないため、"
+                             "今回の学習の記録は保存されません。"
+                             "これまでの記録はファイルに残っています。\n"
+                             "ファイルの持ち主か管理者に、書き込めるようにしてもらってから、"
+                             "ルミナを起動し直してください。\n\n%1\n%2")
+                  .arg(savePath, tk::systemReason(EPERM))
+                  .toStdString());
 
     // Usable, told once, and the window closes.
     form().SaveState();
