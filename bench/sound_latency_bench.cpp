@@ -17,7 +17,9 @@
 // own, in fresh processes of this program: asked for at start-up, the moment the player is
 // made, while its contact has only begun; the moment a window (offscreen here) is painted;
 // 150 ms later, the quickest a hand answers a window it sees (no learner's key or click
-// comes sooner); and half a second later.
+// comes sooner); and half a second later. Then the trainer's own first sound: the start-up
+// bench's trainer, started in the data folder, has the program's player play the tone the
+// moment its main window is painted.
 //
 // Last, on a server of its own with no recorder, how often an idle player and its server
 // wake: a fresh process plays one sound, then sleeps with its player connected and its
@@ -145,8 +147,20 @@ enum class FirstSound {
     WhenPainted, // the moment its window is painted
     Reached,     // 150 ms after that: the quickest a learner's hand answers the window
     Settled,     // half a second after its window is painted
+    Trainer,     // the trainer itself, the moment its main window is painted
 };
-constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "reached", "settled"};
+constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "reached", "settled",
+                                            "trainer"};
+
+// The process of a first sound: this program, or for the trainer's own the start-up
+// bench's trainer in the data folder.
+std::vector<std::string> firstSoundProcess(const QString& tonePath, FirstSound when) {
+    if (when == FirstSound::Trainer)
+        return {"sh", "-c", R"(cd "$1" && exec "$2" --linger=1500 --play="$3")", "sh",
+                LUMINA_DATA_DIR, LUMINA_STARTUP_TRAINER, tonePath.toStdString()};
+    return {QCoreApplication::applicationFilePath().toStdString(), "--first-sound",
+            tonePath.toStdString(), kFirstSoundNames[int(when)]};
+}
 
 // The child's side of a first sound: a fresh player, a window painted unless the sound is
 // asked for at start-up, then one play, whose moment goes to the standard output.
@@ -177,10 +191,8 @@ std::optional<double> firstSoundDelay(const lumina::nullsink::Server& server,
                                       FirstSound when) {
     if (!waitForQuiet(recorder)) return std::nullopt;
     const std::size_t from = recorder.size();
-    std::vector<std::string> arguments = {QCoreApplication::applicationFilePath().toStdString(),
-                                          "--first-sound", tonePath.toStdString(),
-                                          kFirstSoundNames[int(when)]};
-    Child child(arguments, server.clientEnvironment(), Child::Pipes{.output = true}, "/dev/null");
+    Child child(firstSoundProcess(tonePath, when), server.clientEnvironment(),
+                Child::Pipes{.output = true}, "/dev/null");
     const auto deadline = Clock::now() + 5s;
     std::optional<Clock::time_point> arrived;
     for (std::size_t searched = from; !arrived && Clock::now() < deadline;) {
@@ -260,6 +272,7 @@ bool measureOn(lumina::nullsink::ServerKind kind, int runs, const tk::MonoSound&
         {FirstSound::WhenPainted, "asked for the moment the window is painted"},
         {FirstSound::Reached, "asked for 150 ms after that (the quickest hand)"},
         {FirstSound::Settled, "asked for half a second after that"},
+        {FirstSound::Trainer, "the trainer itself, the moment its window is painted"},
     };
     std::vector<double> firstDelays[std::size(firstSounds)];
     int firstLost = 0;
