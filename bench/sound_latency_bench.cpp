@@ -149,15 +149,19 @@ enum class FirstSound {
     Settled,     // half a second after its window is painted
     Trainer,     // the trainer itself, the moment its main window is painted
 };
-constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "reached", "settled",
-                                            "trainer"};
+constexpr const char* kFirstSoundNames[] = {"start-up", "painted", "reached", "settled", "trainer"};
 
 // The process of a first sound: this program, or for the trainer's own the start-up
 // bench's trainer in the data folder.
 std::vector<std::string> firstSoundProcess(const QString& tonePath, FirstSound when) {
     if (when == FirstSound::Trainer)
-        return {"sh", "-c", R"(cd "$1" && exec "$2" --linger=1500 --play="$3")", "sh",
-                LUMINA_DATA_DIR, LUMINA_STARTUP_TRAINER, tonePath.toStdString()};
+        return {"sh",
+                "-c",
+                R"(cd "$1" && exec "$2" --linger=1500 --play="$3")",
+                "sh",
+                LUMINA_DATA_DIR,
+                LUMINA_STARTUP_TRAINER,
+                tonePath.toStdString()};
     return {QCoreApplication::applicationFilePath().toStdString(), "--first-sound",
             tonePath.toStdString(), kFirstSoundNames[int(when)]};
 }

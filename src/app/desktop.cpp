@@ -92,7 +92,8 @@ void fitScaleToScreen(char** argv) {
     const int scale = fittingScale(*screen);
     if (scale >= ratio) return;
     const double desktopScale = ratio * screenPixelsPerInch() / 96.0;
-    const int pixelsPerInch = int(std::lround(96 * std::min(desktopScale / scale, kLargestLeftover)));
+    const int pixelsPerInch =
+        int(std::lround(96 * std::min(desktopScale / scale, kLargestLeftover)));
     bool set = false;
     const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
     qputenv("QT_SCALE_FACTOR", QByteArray::number((set ? factor : 1.0) * scale / ratio));

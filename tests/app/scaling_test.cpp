@@ -12,8 +12,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <string_view>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -50,8 +50,12 @@ constexpr Case kCases[] = {
     {"QT_SCALE_FACTOR_2", 96, {2560, 1600}, "QT_SCALE_FACTOR=2", 2, k96},
     {"QT_SCALE_FACTOR_2_on_1366x768", 96, {1366, 768}, "QT_SCALE_FACTOR=2", 1, k150},
     {"QT_SCREEN_SCALE_FACTORS_1_5", 96, {1366, 768}, "QT_SCREEN_SCALE_FACTORS=1.5", 1, k150},
-    {"QT_SCREEN_SCALE_FACTORS_screen_1_25", 96, {1366, 768}, "QT_SCREEN_SCALE_FACTORS=screen=1.25",
-     1, k125},
+    {"QT_SCREEN_SCALE_FACTORS_screen_1_25",
+     96,
+     {1366, 768},
+     "QT_SCREEN_SCALE_FACTORS=screen=1.25",
+     1,
+     k125},
 };
 
 const Case* theCase = nullptr;

@@ -97,8 +97,8 @@ TEST(LearnerFolder, EveryFolderMadeTakesTheOwnerOfTheFolderItIsMadeIn) {
     fs::create_directory(home);
     ASSERT_EQ(::chown(home.c_str(), 4321, 8765), 0);
     prepareLearnerFolder(home / ".local/share/lumina", course);
-    for (const char* made : {".local", ".local/share", ".local/share/lumina",
-                             ".local/share/lumina/savedata"}) {
+    for (const char* made :
+         {".local", ".local/share", ".local/share/lumina", ".local/share/lumina/savedata"}) {
         struct stat info {};
         ASSERT_EQ(::stat((home / made).c_str(), &info), 0) << made;
         EXPECT_EQ(info.st_uid, 4321u) << made;

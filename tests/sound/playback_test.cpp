@@ -96,9 +96,10 @@ protected:
     // While a voice plays, PipeWire runs its whole output in periods of about half the
     // stream's 20 ms buffer; on a loaded two-core machine the server now and then misses one,
     // with the voice handed over whole long before (seen as one or two unclean windows inside
-    // a voice played alone, no other sound on the server, about once in 40 plays). Once in a timeline, a break of at most two windows inside
-    // the low tone is taken for that and counted as the tone: the length still counts, and a
-    // player that starves or cuts its stream leaves silence or a longer break.
+    // a voice played alone, no other sound on the server, about once in 40 plays). Once in a
+    // timeline, a break of at most two windows inside the low tone is taken for that and counted as
+    // the tone: the length still counts, and a player that starves or cuts its stream leaves
+    // silence or a longer break.
     static void forgiveOneMissedPeriod(std::string& letters) {
         static const std::regex kBreak("L([M?]{1,2})L");
         std::smatch found;
