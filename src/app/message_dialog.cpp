@@ -41,6 +41,13 @@ constexpr unsigned kLastCheckListNotice = 5;
 constexpr unsigned kRefusedDuringTest = 7;
 constexpr unsigned kScoreQuestion = 8;
 
+// The score question while this session's progress is not kept: the result goes into the
+// results of this session only, which its second line says. It starts higher, clear of
+// YES and NO.
+const char* const kUnsavedScoreQuestion =
+    " :  テスト結果を成績に入れますか？\n(今回の記録は保存されません)";
+constexpr int kUnsavedScoreQuestionTop = 24;
+
 } // namespace
 
 MessageDialog::MessageDialog(Program& program)
@@ -109,14 +116,16 @@ void MessageDialog::ShowDialog(unsigned n) {
     app.state.activeWindow = 2;
     shown_ = n;
     const Message& message = kMessages[n - 1];
+    const bool unsaved = app.mainWindow->savingOff();
     std::string text;
+    int top = message.top;
     if (n == kScoreQuestion) {
         app.state.score = app.mainWindow->CountScore();
         text = tk::sjis("得点 ") + std::to_string(app.state.score) +
-               tk::sjis(" :  テスト結果を保存しますか？");
+               tk::sjis(unsaved ? kUnsavedScoreQuestion : " :  テスト結果を保存しますか？");
+        if (unsaved) top = kUnsavedScoreQuestionTop;
     } else {
-        const bool unsaved = message.unsaved && app.mainWindow->savingOff();
-        text = tk::sjis(unsaved ? message.unsaved : message.text);
+        text = tk::sjis(unsaved && message.unsaved ? message.unsaved : message.text);
     }
     Label1->setCaption(text);
     SpeedButton1->setVisible(message.question);
@@ -127,7 +136,7 @@ void MessageDialog::ShowDialog(unsigned n) {
         app.mainWindow->PlaySeikai();
     else
         app.services.sound->beep();
-    Label1->setGeometry(0, message.top, 330, Label1->height());
+    Label1->setGeometry(0, top, 330, Label1->height());
     show();
     giveFocus();
 }

@@ -87,6 +87,10 @@ void SettingsWindow::createControls() {
     SpeedButton1 = button(this, "SpeedButton1", scaled(82, 410, 87, 22), "実行", "実行 (Enter)");
     SpeedButton2 =
         button(this, "SpeedButton2", scaled(222, 410, 87, 22), "キャンセル", "キャンセル (Esc)");
+    unsavedNote = heading("unsavedNote", scaled(32, 388, 337, 14), "今回の記録は保存されません");
+    unsavedNote->changeFont([](tk::Font& red) { red.color = tk::rgb(255, 0, 0); });
+    unsavedNote->setAlignment(tk::Alignment::Center);
+    unsavedNote->hide();
 
     // Tab walks the boxes in the order of their names, then the buttons: the font's, then
     // 実行 and キャンセル.
@@ -112,6 +116,7 @@ void SettingsWindow::createControls() {
 
 void SettingsWindow::FormActivate() {
     const State& st = app.state;
+    unsavedNote->setVisible(app.mainWindow->savingOff());
     for (tk::CheckBox* action : {CheckBox1, CheckBox2, CheckBox3})
         action->setChecked(false);
     CheckBox4->setChecked(st.sentence.random == 1);

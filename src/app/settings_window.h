@@ -35,6 +35,9 @@ public:
     tk::SpeedButton* SpeedButton1; // 実行
     tk::SpeedButton* SpeedButton2; // キャンセル
     tk::FontDialog* FontDialog1;
+    // Shown while this session's progress is not kept: what 実行 changes lasts until the
+    // program ends.
+    tk::Label* unsavedNote;
 
     void FormActivate();
     void SpeedButton1Click();

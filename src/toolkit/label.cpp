@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
+#include <algorithm>
 
 namespace tk {
 
@@ -48,9 +50,13 @@ void Label::fontKept() {
 void Label::adjustToText() {
     if (!autoSize_) return;
     QFontMetrics metrics(qFont());
-    // An empty caption measures as one blank, as the toolkit measured it.
-    const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
-    resize(metrics.horizontalAdvance(measured), metrics.height());
+    // An empty caption measures as one blank, as the toolkit measured it; a caption of
+    // several lines as its widest line, by as many lines.
+    const QStringList lines = (text_.isEmpty() ? QStringLiteral(" ") : text_).split(u'\n');
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    resize(width, metrics.height() + int(lines.size() - 1) * metrics.lineSpacing());
 }
 
 void Label::paintEvent(QPaintEvent*) {
@@ -58,7 +64,8 @@ void Label::paintEvent(QPaintEvent*) {
     if (!transparent_) painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setFont(qFont());
     painter.setPen(toQColor(textFont().color));
-    int flags = Qt::AlignTop | Qt::TextSingleLine;
+    // A line break in the caption starts a new line, each aligned on its own.
+    int flags = Qt::AlignTop;
     if (alignment_ == Alignment::Center)
         flags |= Qt::AlignHCenter;
     else if (alignment_ == Alignment::Right)

@@ -12,6 +12,7 @@
 #include "tools/bitmaps.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <functional>
@@ -25,6 +26,8 @@ struct Screen {
     const char* name;
     // Without its background bitmap, the main window opens in its design state.
     bool withoutBackground;
+    // With a save file that cannot be read, nothing of the session is kept.
+    bool savingOff;
     // Brings the program to the screen and returns the window that shows it.
     std::function<QWidget*(Program&)> reach;
 };
@@ -54,58 +57,74 @@ void finishTest(Program& program) {
 }
 
 const Screen kScreens[] = {
-    {"study", false, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
-    {"design_state", true, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
-    {"test_study_typing", false,
+    {"study", false, false, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
+    {"design_state", true, false, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
+    {"test_study_typing", false, false,
      [](Program& p) -> QWidget* {
          QTest::mouseClick(p.mainWindow->Lbl_testgakusyuu, Qt::LeftButton);
          type(p, "Sentence 1");
          return p.mainWindow.get();
      }},
-    {"test_study_very_good", false,
+    {"test_study_very_good", false, false,
      [](Program& p) -> QWidget* {
          QTest::mouseClick(p.mainWindow->Lbl_testgakusyuu, Qt::LeftButton);
          answer(p, fixtureEnglish(1));
          return p.mainWindow.get();
      }},
-    {"test_ready", false,
+    {"test_ready", false, false,
      [](Program& p) -> QWidget* {
          QTest::mouseClick(p.mainWindow->Lbl_test, Qt::LeftButton);
          return p.mainWindow.get();
      }},
-    {"test_running", false,
+    {"test_running", false, false,
      [](Program& p) -> QWidget* {
          QTest::mouseClick(p.mainWindow->Lbl_test, Qt::LeftButton);
          key(p, Qt::Key_F3);
          key(p, Qt::Key_Return);
          return p.mainWindow.get();
      }},
-    {"score_question", false,
+    {"score_question", false, false,
      [](Program& p) -> QWidget* {
          finishTest(p);
          return p.messageDialog.get();
      }},
-    {"review", false,
+    {"review", false, false,
      [](Program& p) -> QWidget* {
          finishTest(p);
          QTest::mouseClick(p.messageDialog->SpeedButton2, Qt::LeftButton);
          return p.mainWindow.get();
      }},
-    {"splash", false,
+    {"splash", false, false,
      [](Program& p) -> QWidget* {
          p.mainWindow->Timer2Timer();
          return p.splashWindow.get();
      }},
-    {"results", false,
+    {"results", false, false,
      [](Program& p) -> QWidget* {
          finishTest(p);
          QTest::mouseClick(p.messageDialog->SpeedButton1, Qt::LeftButton);
          QTest::mouseClick(p.mainWindow->Lbl_seiseki, Qt::LeftButton);
          return p.resultsWindow.get();
      }},
-    {"settings", false,
+    {"settings", false, false,
      [](Program& p) -> QWidget* {
          p.mainWindow->img_settingClick();
+         return p.settingsWindow.get();
+     }},
+    {"check_unsaved", false, true,
+     [](Program& p) -> QWidget* {
+         p.mainWindow->img_checkClick();
+         return p.messageDialog.get();
+     }},
+    {"score_question_unsaved", false, true,
+     [](Program& p) -> QWidget* {
+         finishTest(p);
+         return p.messageDialog.get();
+     }},
+    {"settings_unsaved", false, true,
+     [](Program& p) -> QWidget* {
+         p.mainWindow->img_settingClick();
+         QTest::qWaitFor([&] { return p.settingsWindow->isActiveWindow(); });
          return p.settingsWindow.get();
      }},
 };
@@ -135,6 +154,10 @@ protected:
 TEST_P(ScreensTest, LooksAsBefore) {
     writeBuilderBitmaps();
     if (GetParam().withoutBackground) data.removeFile(QStringLiteral("bmp/bg.bmp"));
+    if (GetParam().savingOff) {
+        QDir().mkpath(data.file(QStringLiteral("savedata")));
+        ASSERT_TRUE(QFile::link("/proc/self/mem", data.file(QStringLiteral("savedata/save.dat"))));
+    }
     start();
     program->mainWindow->Timer2->setEnabled(false);
     program->mainWindow->show();

@@ -2,6 +2,7 @@
 // start-up makes of files of every size and state, and saves that fail.
 #include "app/message_dialog.h"
 #include "app/record.h"
+#include "app/settings_window.h"
 #include "storage/file_error.h"
 #include "support/file_states.h"
 #include "support/fixture.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -446,24 +448,51 @@ TEST_F(SaveFileTest, SaveFileThatCannotBeReadIsNeverWrittenOver) {
     chmod(QFile::encodeName(savePath).constData(), 0600);
 }
 
-// While this session's progress is not kept, the commands that would save say so instead
-// of "saved", and Exit asks with that reminder.
+// While this session's progress is not kept, every command that would save says so
+// instead of "saved": Check and Delete, Exit's question, the score question (clear of its
+// answers) and the settings window; once saving is on again, none of them does.
 TEST_F(SaveFileTest, WithSavingOffTheCommandsSayNothingIsKept) {
     QDir().mkpath(data.file(QStringLiteral("savedata")));
     ASSERT_TRUE(QFile::link("/proc/self/mem", data.file(QStringLiteral("savedata/save.dat"))));
     start();
     ASSERT_TRUE(form().savingOff());
+    lumina::MessageDialog& dialog = *program->messageDialog;
     const std::pair<std::function<void()>, const char*> commands[] = {
         {[&] { form().img_checkClick(); },
          "チェックリストに入れました。\n(今回の記録は保存されません)"},
         {[&] { form().img_deleteClick(); },
          "チェックリストから削除しました。\n(今回の記録は保存されません)"},
         {[&] { form().img_exitClick(); }, "今回の記録は保存されません。終了しますか？"},
+        {[&] {
+             dialog.SpeedButton2Click();
+             scoreQuestion();
+         },
+         "得点 3 :  テスト結果を成績に入れますか？\n(今回の記録は保存されません)"},
     };
     for (const auto& [command, text] : commands) {
         command();
-        EXPECT_EQ(program->messageDialog->Label1->caption(), tk::sjis(text));
+        EXPECT_EQ(dialog.Label1->caption(), tk::sjis(text));
     }
+    EXPECT_LT(dialog.Label1->geometry().bottom(), dialog.SpeedButton1->geometry().top());
+    dialog.SpeedButton2Click();
+    lumina::SettingsWindow& settings = *program->settingsWindow;
+    // The settings window loads itself as it becomes the active window.
+    const auto openSettings = [&] {
+        form().img_settingClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings.isActiveWindow(); }));
+    };
+    form().show();
+    openSettings();
+    EXPECT_TRUE(settings.unsavedNote->isVisible());
+    EXPECT_EQ(settings.unsavedNote->caption(), tk::sjis("今回の記録は保存されません"));
+    settings.SpeedButton2Click();
+
+    // 初期状態に戻す starts saving again.
+    ASSERT_TRUE(QFile::remove(data.file(QStringLiteral("savedata/save.dat"))));
+    form().InitState();
+    ASSERT_FALSE(form().savingOff());
+    openSettings();
+    EXPECT_FALSE(settings.unsavedNote->isVisible());
 }
 
 TEST_F(SaveFileTest, SaveFileThatCannotBeMadeWritableIsReadAndKept) {

@@ -2,6 +2,8 @@
 #include "toolkit/edit.h"
 #include "toolkit/label.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,29 @@ TEST(FontHolder, TheSameFontSetAgainStillFitsALabelToItsText) {
     label->resize(800, 40);
     label->setTextFont(pixels(16, true));
     EXPECT_EQ(label->size(), fitted);
+}
+
+// A notice of two lines ("...\n(...)") is two lines: the label fits the wider line and
+// both lines' height, and draws the second under the first, not beside it.
+TEST(FontHolder, ALabelFitsACaptionOfTwoLinesAndDrawsThemOneUnderTheOther) {
+    QWidget window;
+    auto* label = new tk::Label(&window, "label");
+    label->setTextFont(pixels(16, false));
+    label->setCaption("Checked.\n(not kept)");
+    const QFontMetrics metrics(label->qFont());
+    EXPECT_EQ(label->size(), QSize(metrics.horizontalAdvance(QStringLiteral("(not kept)")),
+                                   metrics.height() + metrics.lineSpacing()));
+    QImage drawn(label->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    label->render(&drawn, {}, {}, QWidget::DrawChildren);
+    const auto inkInRows = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) > 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(inkInRows(0, metrics.height()));
+    EXPECT_TRUE(inkInRows(metrics.lineSpacing(), drawn.height()));
 }
 
 TEST(FontHolder, AHiddenEditBoxTakesItsFontWhenShown) {
