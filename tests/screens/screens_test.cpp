@@ -56,6 +56,11 @@ void finishTest(Program& program) {
     }
 }
 
+QWidget* scoreQuestion(Program& program) {
+    finishTest(program);
+    return program.messageDialog.get();
+}
+
 const Screen kScreens[] = {
     {"study", false, false, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
     {"design_state", true, false, [](Program& p) -> QWidget* { return p.mainWindow.get(); }},
@@ -83,11 +88,7 @@ const Screen kScreens[] = {
          key(p, Qt::Key_Return);
          return p.mainWindow.get();
      }},
-    {"score_question", false, false,
-     [](Program& p) -> QWidget* {
-         finishTest(p);
-         return p.messageDialog.get();
-     }},
+    {"score_question", false, false, scoreQuestion},
     {"review", false, false,
      [](Program& p) -> QWidget* {
          finishTest(p);
@@ -116,11 +117,7 @@ const Screen kScreens[] = {
          p.mainWindow->img_checkClick();
          return p.messageDialog.get();
      }},
-    {"score_question_unsaved", false, true,
-     [](Program& p) -> QWidget* {
-         finishTest(p);
-         return p.messageDialog.get();
-     }},
+    {"score_question_unsaved", false, true, scoreQuestion},
     {"settings_unsaved", false, true,
      [](Program& p) -> QWidget* {
          p.mainWindow->img_settingClick();
