@@ -107,10 +107,12 @@ protected:
         data.removeFile("savedata/save.dat");
         start();
         form().show();
-        waitUntil([&] { return form().windowHandle()->isExposed(); });
+        waitUntil("the main window shows", [&] { return form().windowHandle()->isExposed(); });
     }
-    static void waitUntil(const std::function<bool()>& done) {
-        EXPECT_TRUE(QTest::qWaitFor(done, 5000));
+    // Waits as long as a loaded machine may need to map a window: once in a whole run of
+    // the suite, 5 s were not enough for one of them.
+    static void waitUntil(const char* what, const std::function<bool()>& done) {
+        EXPECT_TRUE(QTest::qWaitFor(done, 20000)) << what;
     }
     QByteArray saveFile() const {
         QFile file(data.file("savedata/save.dat"));
@@ -238,14 +240,15 @@ TEST_F(WindowLife, EveryWindowComesThroughWhateverIsDoneToItFromOutside) {
             form().SaveState();
             tk::Form& window = w.open();
             const QByteArray stored = saveFile();
-            waitUntil([&] { return window.windowHandle()->isExposed(); });
+            waitUntil("the window shows", [&] { return window.windowHandle()->isExposed(); });
             // Transient for the main window, so that the window manager keeps it with it.
             EXPECT_EQ(window.windowHandle()->transientParent(), form().windowHandle());
             doOutside(outside, window);
             if (outside == Outside::Minimise) {
                 // A second start hands over: the minimised window comes back with the keyboard.
                 form().comeToFront();
-                waitUntil([&] { return window.windowHandle()->isExposed(); });
+                waitUntil("the window comes back",
+                          [&] { return window.windowHandle()->isExposed(); });
             }
             goHome();
             EXPECT_TRUE(idleStudyView())
