@@ -59,16 +59,30 @@ public:
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
         xcb_flush(connection_);
     }
-    // Whether a window manager runs on the screen.
-    bool windowManagerRuns() {
-        auto* reply = xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, atom("WM_S0")), nullptr);
-        const bool owned = reply && reply->owner != XCB_NONE;
-        free(reply);
-        return owned;
+    // Whether a window manager runs on the screen and manages a window mapped now: a window
+    // mapped while openbox still starts was seen never to be mapped at all.
+    bool windowManagerManagesNewWindows() {
+        const xcb_window_t probe = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(connection_, probe);
+        xcb_flush(connection_);
+        const bool managed = QTest::qWaitFor([&] { return hasProperty(probe, "WM_STATE"); }, 1000);
+        xcb_destroy_window(connection_, probe);
+        xcb_flush(connection_);
+        return managed;
     }
 
 private:
+    bool hasProperty(xcb_window_t window, const char* name) {
+        auto* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr);
+        const bool present = reply && reply->type != XCB_NONE;
+        free(reply);
+        return present;
+    }
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, std::uint16_t(strlen(name)), name),
@@ -100,7 +114,7 @@ class WindowLife : public ProgramTest {
 protected:
     void SetUp() override {
         ticks = &manualTicks;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return other.windowManagerRuns(); }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.windowManagerManagesNewWindows(); }, 15000))
             << "the window manager did not start";
     }
     void startShown() {
@@ -151,6 +165,8 @@ protected:
     }
     // Gives a window the keyboard as the desktop does when the learner clicks it.
     void activateFromOutside(tk::Form& window) {
+        // xdotool's --sync was seen to wait its whole 10 s for a window that had the keyboard.
+        if (QGuiApplication::focusWindow() == window.windowHandle()) return;
         QProcess tool;
         tool.start(QStringLiteral("xdotool"),
                    {"windowactivate", "--sync", QString::number(window.winId())});
