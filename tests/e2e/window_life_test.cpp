@@ -120,6 +120,9 @@ protected:
     void startShown() {
         data.removeFile("savedata/save.dat");
         start();
+        // The opening picture comes only where a case brings it: the hand-turned clock would
+        // otherwise bring it over the main window at its first turn, with the keyboard.
+        form().Timer2->setEnabled(false);
         form().show();
         waitUntil("the main window shows", [&] { return form().windowHandle()->isExposed(); });
     }
@@ -165,8 +168,6 @@ protected:
     }
     // Gives a window the keyboard as the desktop does when the learner clicks it.
     void activateFromOutside(tk::Form& window) {
-        // xdotool's --sync was seen to wait its whole 10 s for a window that had the keyboard.
-        if (QGuiApplication::focusWindow() == window.windowHandle()) return;
         QProcess tool;
         tool.start(QStringLiteral("xdotool"),
                    {"windowactivate", "--sync", QString::number(window.winId())});
