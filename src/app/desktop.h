@@ -24,8 +24,8 @@ void useWholeNumberScaling();
 // Called once the QApplication exists, before any window. When the main window at the
 // desktop's scale would not fit the screen's available area (200 % on a 1920 × 1080
 // screen), starts the program again at the largest whole scale at which it fits, its fonts
-// no larger than at 150 %; returns when the scale stands. On Wayland the compositor places and scales
-// the window itself, and the scale stands as it is.
+// no larger than at 150 %; returns when the scale stands. On Wayland the compositor places and
+// scales the window itself, and the scale stands as it is.
 void fitScaleToScreen(char** argv);
 
 class DesktopProgram {
