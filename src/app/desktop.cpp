@@ -89,6 +89,8 @@ void fitScaleToScreen(char** argv) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (fittedPixelsPerInch || !screen || QGuiApplication::platformName() == u"wayland") return;
     const qreal ratio = screen->devicePixelRatio();
+    // At its own size the window is as small as it gets: the common start asks no more.
+    if (ratio <= 1) return;
     const int scale = fittingScale(*screen);
     if (scale >= ratio) return;
     const double desktopScale = ratio * screenPixelsPerInch() / 96.0;
