@@ -21,7 +21,6 @@ const tk::Color navy = tk::rgb(0, 0, 128);
 const tk::Color maroon = tk::rgb(128, 0, 0);
 const tk::Color white = tk::rgb(255, 255, 255);
 const tk::Color black = tk::rgb(0, 0, 0);
-const tk::Color red = tk::rgb(255, 0, 0);
 const tk::Color yellow = tk::rgb(255, 255, 0);
 
 } // namespace
@@ -166,9 +165,9 @@ void MainWindow::createLabels() {
     const tk::Font pointFont = uiFont(15, true, tk::clWindowText, ppi);
     Lbl_point = label("Lbl_point", {232, 312}, "", pointFont, false);
     lbl_point2 = label("lbl_point2", {232, 334}, "", pointFont, false);
-    Lbl_msg =
-        label("Lbl_msg", {0, 80}, "", uiFont(19, true, red, ppi), false, tk::Alignment::Center);
-    Lbl_seikai = label("Lbl_seikai", {40, 248}, "", uiFont(19, true, red, ppi), false,
+    Lbl_msg = label("Lbl_msg", {0, 80}, "", uiFont(19, true, kWarningRed, ppi), false,
+                    tk::Alignment::Center);
+    Lbl_seikai = label("Lbl_seikai", {40, 248}, "", uiFont(19, true, kWarningRed, ppi), false,
                        tk::Alignment::Center);
 
     const tk::Font hintFont = uiFont(12, false, white, ppi);

@@ -88,7 +88,7 @@ void SettingsWindow::createControls() {
     SpeedButton2 =
         button(this, "SpeedButton2", scaled(222, 410, 87, 22), "キャンセル", "キャンセル (Esc)");
     unsavedNote = heading("unsavedNote", scaled(32, 388, 337, 14), "今回の記録は保存されません");
-    unsavedNote->changeFont([](tk::Font& red) { red.color = tk::rgb(255, 0, 0); });
+    unsavedNote->changeFont([](tk::Font& font) { font.color = kWarningRed; });
     unsavedNote->setAlignment(tk::Alignment::Center);
     unsavedNote->hide();
 
