@@ -1,16 +1,20 @@
 // The trainer installed into a prefix and started through its launcher, as from the menu:
-// the learner's progress lives in their own data folder and outlasts a new install.
+// the learner's progress lives in their own data folder and outlasts a new install. The
+// install takes only what ./run builds, and the uninstall takes all of it away again.
 #include "app/record.h"
 #include "x_desktop.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -24,6 +28,83 @@ QString install(const QString& prefix) {
     if (!cmake.waitForFinished(120000)) return QStringLiteral("cmake --install did not finish");
     if (cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0) return {};
     return QString::fromLocal8Bit(cmake.readAll());
+}
+
+// Takes away what the last install put in place; what cmake printed when it failed.
+QString uninstall() {
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(LUMINA_CMAKE),
+                {"--build", LUMINA_BUILD_DIR, "--target", "uninstall"});
+    if (!cmake.waitForFinished(120000)) return QStringLiteral("the uninstall did not finish");
+    if (cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0) return {};
+    return QString::fromLocal8Bit(cmake.readAll());
+}
+
+// The targets ./run builds, read from the script itself.
+QStringList targetsOfRun() {
+    QFile run(QStringLiteral(LUMINA_SOURCE_DIR "/run"));
+    if (!run.open(QIODevice::ReadOnly)) return {};
+    const QRegularExpression build(QStringLiteral("^scripts/build ([^\\n]+)$"),
+                                   QRegularExpression::MultilineOption);
+    return build.match(QString::fromUtf8(run.readAll()))
+        .captured(1)
+        .split(u' ', Qt::SkipEmptyParts);
+}
+
+// A build folder as ./run's configure step leaves it, before anything is built; empty when
+// the configure failed.
+QString configuredOnly(const QTemporaryDir& folder) {
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(LUMINA_CMAKE), {"-S", LUMINA_SOURCE_DIR, "-B", folder.path(), "-G",
+                                               "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"});
+    const bool done = cmake.waitForFinished(120000) && cmake.exitStatus() == QProcess::NormalExit &&
+                      cmake.exitCode() == 0;
+    return done ? folder.path() : QString();
+}
+
+// What the install scripts take from the build folder, relative to it.
+std::set<QString> takenFromTheBuild(const QString& folder) {
+    const QDir build(folder);
+    const QRegularExpression rule(QStringLiteral("file\\(INSTALL [^)]*\\)"));
+    const QRegularExpression quoted(
+        QStringLiteral("\"(%1/[^\"]+)\"").arg(QRegularExpression::escape(build.path())));
+    std::set<QString> taken;
+    QDirIterator scripts(build.path(), {"cmake_install.cmake"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (scripts.hasNext()) {
+        QFile script(scripts.next());
+        if (!script.open(QIODevice::ReadOnly)) continue;
+        for (const auto& install : rule.globalMatch(QString::fromUtf8(script.readAll())))
+            for (const auto& file : quoted.globalMatch(install.captured()))
+                taken.insert(build.relativeFilePath(file.captured(1)));
+    }
+    return taken;
+}
+
+// Everything a build of `targets` makes or reads in the build folder, as the build tool
+// knows the graph: each node's inputs, asked for level by level.
+std::set<QString> madeForTargets(const QString& folder, const QStringList& targets) {
+    std::set<QString> reached(targets.begin(), targets.end());
+    QStringList level = targets;
+    while (!level.isEmpty()) {
+        QProcess ninja;
+        ninja.start(QStringLiteral(LUMINA_NINJA), QStringList{"-C", folder, "-t", "query"} + level);
+        if (!ninja.waitForFinished(60000)) return {};
+        level.clear();
+        bool inputs = false;
+        for (const QString& line : QString::fromUtf8(ninja.readAllStandardOutput()).split(u'\n')) {
+            if (!line.startsWith(u' ')) continue;
+            if (line.startsWith(QStringLiteral("  ")) && !line.startsWith(QStringLiteral("    ")))
+                inputs = line.trimmed().startsWith(QStringLiteral("input:"));
+            const QString node = line.trimmed().remove(QRegularExpression("^\\|\\|? "));
+            if (inputs && line.startsWith(QStringLiteral("    ")) && !node.startsWith(u'/') &&
+                reached.insert(node).second)
+                level << node;
+        }
+    }
+    return reached;
 }
 
 std::array<std::int32_t, lumina::kChecklistSlots> savedChecklist(const QString& saveFile) {
@@ -130,6 +211,35 @@ TEST_F(InstalledTree, HoldsTheProgramTheCourseAndWhatTheDesktopNeeds) {
         EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << size << " px: the corners are clear";
         EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255) << size << " px";
     }
+}
+
+// Read off the build graph of a folder only configured, so that nothing a full build made
+// stands in for what ./run builds.
+TEST(InstallAfterRun, TakesOnlyWhatRunBuilds) {
+    const QStringList targets = targetsOfRun();
+    ASSERT_FALSE(targets.isEmpty()) << "./run names what it builds";
+    const QTemporaryDir folder;
+    const QString build = configuredOnly(folder);
+    ASSERT_FALSE(build.isEmpty()) << "the build folder is configured";
+    const std::set<QString> made = madeForTargets(build, targets);
+    const std::set<QString> taken = takenFromTheBuild(build);
+    ASSERT_TRUE(taken.count(QStringLiteral("lumina"))) << "the install takes the program";
+    for (const QString& file : taken)
+        EXPECT_TRUE(made.count(file) || QFileInfo::exists(build + "/" + file))
+            << qPrintable(file) << " is installed, but neither configuring nor ./run makes it";
+}
+
+TEST_F(InstalledTree, UninstallLeavesNothingOfTheProgram) {
+    ASSERT_EQ(uninstall(), QString());
+    QDirIterator left(prefix(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    QStringList files;
+    while (left.hasNext()) {
+        const QFileInfo entry(left.next());
+        if (!entry.isDir() || entry.fileName() == QLatin1String("lumina"))
+            files << QDir(prefix()).relativeFilePath(entry.filePath());
+    }
+    EXPECT_EQ(files, QStringList()) << "no file, and no folder of the program's own, is left";
 }
 
 TEST_F(Installed, ProgressIsKeptInTheLearnersFolderAcrossStartsAndInstalls) {
