@@ -1,7 +1,8 @@
 // Draws the layout pictures with words and writes them to the file the program stores them
 // from (see src/app/artwork_stored.cpp): drawing text needs a font of its own for each size,
-// which every start of the program would otherwise pay for. Run when the program is built;
-// needs the interface face.
+// which every start of the program would otherwise pay for. Each picture is drawn at the
+// window's own size and at double size, so that a screen at 200 % shows its words as sharp as
+// the text of the labels beside it. Run when the program is built; needs the interface face.
 #include "app/artwork.h"
 #include "toolkit/font.h"
 
@@ -23,15 +24,17 @@ QFont boldFont(int pixels) {
     return font;
 }
 
-QImage canvas(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+// A transparent canvas of `width` × `height` window pixels, `scale` image pixels to each.
+QImage canvas(int width, int height, int scale) {
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     return image;
 }
 
 // A command picture (Check, Delete, Setting, Exit): a word in white on a coloured plate.
-QImage commandButton(const char* word, QColor plate) {
-    QImage image = canvas(86, 20);
+QImage commandButton(const char* word, QColor plate, int scale) {
+    QImage image = canvas(86, 20, scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient shade(0, 0, 0, 20);
@@ -47,8 +50,8 @@ QImage commandButton(const char* word, QColor plate) {
 }
 
 // A replay mark: a green square with a white digit.
-QImage replayMark(int digit) {
-    QImage image = canvas(30, 30);
+QImage replayMark(int digit, int scale) {
+    QImage image = canvas(30, 30, scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor(30, 150, 60));
@@ -61,8 +64,8 @@ QImage replayMark(int digit) {
 }
 
 // The point frame: a beige panel with a red Point tag at its top left.
-QImage pointFrame() {
-    QImage image = canvas(370, 70);
+QImage pointFrame(int scale) {
+    QImage image = canvas(370, 70, scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor(245, 232, 200));
@@ -78,14 +81,14 @@ QImage pointFrame() {
 }
 
 // The splash picture.
-QImage splash() {
-    QImage image = canvas(476, 359);
+QImage splash(int scale) {
+    QImage image = canvas(476, 359, scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 359);
     sky.setColorAt(0, QColor(40, 120, 60));
     sky.setColorAt(1, QColor(250, 244, 225));
-    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(0, 0, 476, 359), sky);
     painter.setPen(QPen(Qt::white, 3));
     painter.drawRect(QRectF(6, 6, 464, 347));
     painter.setFont(boldFont(44));
@@ -101,27 +104,27 @@ QImage splash() {
     return image;
 }
 
-QImage draw(lumina::artwork::Stored picture) {
+QImage draw(lumina::artwork::Stored picture, int scale) {
     const QColor blue(30, 80, 190), darkRed(150, 20, 30);
     switch (picture) {
     case lumina::artwork::Stored::Check:
-        return commandButton("Check", blue);
+        return commandButton("Check", blue, scale);
     case lumina::artwork::Stored::Delete:
-        return commandButton("Delete", darkRed);
+        return commandButton("Delete", darkRed, scale);
     case lumina::artwork::Stored::Setting:
-        return commandButton("Setting", blue);
+        return commandButton("Setting", blue, scale);
     case lumina::artwork::Stored::Exit:
-        return commandButton("Exit", darkRed);
+        return commandButton("Exit", darkRed, scale);
     case lumina::artwork::Stored::Replay1:
-        return replayMark(1);
+        return replayMark(1, scale);
     case lumina::artwork::Stored::Replay2:
-        return replayMark(2);
+        return replayMark(2, scale);
     case lumina::artwork::Stored::Replay3:
-        return replayMark(3);
+        return replayMark(3, scale);
     case lumina::artwork::Stored::Point:
-        return pointFrame();
+        return pointFrame(scale);
     case lumina::artwork::Stored::Splash:
-        return splash();
+        return splash(scale);
     }
     return {};
 }
@@ -136,17 +139,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     QByteArray bytes;
-    for (int index = 0; index < lumina::artwork::kStoredCount; ++index) {
-        const QImage image = draw(lumina::artwork::Stored(index))
-                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        for (const int extent : {image.width(), image.height()}) {
-            const quint32 little = qToLittleEndian(quint32(extent));
-            bytes.append(reinterpret_cast<const char*>(&little), 4);
+    for (int scale = 1; scale <= lumina::artwork::kStoredScales; ++scale)
+        for (int index = 0; index < lumina::artwork::kStoredCount; ++index) {
+            const QImage image = draw(lumina::artwork::Stored(index), scale)
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            for (const int extent : {image.width(), image.height()}) {
+                const quint32 little = qToLittleEndian(quint32(extent));
+                bytes.append(reinterpret_cast<const char*>(&little), 4);
+            }
+            for (int y = 0; y < image.height(); ++y)
+                bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                             qsizetype(image.width()) * 4);
         }
-        for (int y = 0; y < image.height(); ++y)
-            bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)),
-                         qsizetype(image.width()) * 4);
-    }
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -5,13 +5,21 @@
 
 #include <QImage>
 
+namespace tk {
+class Picture;
+}
+
 namespace lumina::artwork {
 
 // The pictures with words.
 enum class Stored { Check, Delete, Setting, Exit, Replay1, Replay2, Replay3, Point, Splash };
 constexpr int kStoredCount = int(Stored::Splash) + 1;
-// A picture with words as the program stores it.
-QImage stored(Stored picture);
+// Each is stored at the window's own size (scale 1) and at double size (scale 2).
+constexpr int kStoredScales = 2;
+// A picture with words as the program stores it at `scale`.
+QImage stored(Stored picture, int scale = 1);
+// Gives `picture` the stored picture at both sizes, so that it is as sharp at 200 % as at 100 %.
+void showStored(tk::Picture& picture, Stored stored);
 
 // The design picture of the main window's background: its four bands.
 QImage designBackground();

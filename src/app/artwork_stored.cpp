@@ -1,7 +1,9 @@
 // The pictures with words, as the build stored them: one resource holding each picture in
-// the order of `Stored`, as its width and height (32-bit, little-endian) followed by its
-// premultiplied 32-bit pixels.
+// the order of `Stored`, first all at scale 1 and then all at scale 2, as its width and
+// height in image pixels (32-bit, little-endian) followed by its premultiplied 32-bit pixels.
 #include "app/artwork.h"
+
+#include "toolkit/picture.h"
 
 #include <QResource>
 #include <QtEndian>
@@ -9,17 +11,25 @@
 
 namespace lumina::artwork {
 
-QImage stored(Stored picture) {
+QImage stored(Stored picture, int scale) {
     static const QResource resource(QStringLiteral(":/lumina/artwork.bin"));
     const uchar* at = resource.data();
+    const int wanted = (scale - 1) * kStoredCount + int(picture);
     for (int index = 0;; ++index) {
         const int width = qFromLittleEndian<quint32>(at);
         const int height = qFromLittleEndian<quint32>(at + 4);
         at += 8;
-        if (index == int(picture))
-            return QImage(at, width, height, QImage::Format_ARGB32_Premultiplied);
+        if (index == wanted) {
+            QImage image(at, width, height, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            return image;
+        }
         at += qsizetype(width) * height * 4;
     }
+}
+
+void showStored(tk::Picture& picture, Stored stored) {
+    picture.setCanvas(artwork::stored(stored, 1), artwork::stored(stored, 2));
 }
 
 } // namespace lumina::artwork

@@ -114,21 +114,21 @@ void MainWindow::createPictures() {
     img_giveup = picture("img_giveup", {367, 537, 65, 27}, true);
     img_repeat = picture("img_repeat", {471, 537, 65, 27}, true);
     img_check = picture("img_check", {40, 465, 86, 20}, true);
-    img_check->setCanvas(artwork::stored(artwork::Stored::Check));
+    artwork::showStored(*img_check, artwork::Stored::Check);
     img_delete = picture("img_delete", {40, 524, 86, 20}, true);
-    img_delete->setCanvas(artwork::stored(artwork::Stored::Delete));
+    artwork::showStored(*img_delete, artwork::Stored::Delete);
     img_setting = picture("img_setting", {673, 465, 86, 20}, true);
-    img_setting->setCanvas(artwork::stored(artwork::Stored::Setting));
+    artwork::showStored(*img_setting, artwork::Stored::Setting);
     img_exit = picture("img_exit", {673, 524, 86, 20}, true);
-    img_exit->setCanvas(artwork::stored(artwork::Stored::Exit));
+    artwork::showStored(*img_exit, artwork::Stored::Exit);
     Img_point = picture("Img_point", {215, 289, 370, 70}, false);
-    Img_point->setCanvas(artwork::stored(artwork::Stored::Point));
+    artwork::showStored(*Img_point, artwork::Stored::Point);
     img_n1 = picture("img_n1", {299, 305, 30, 30}, false);
-    img_n1->setCanvas(artwork::stored(artwork::Stored::Replay1));
+    artwork::showStored(*img_n1, artwork::Stored::Replay1);
     img_n2 = picture("img_n2", {384, 305, 30, 30}, false);
-    img_n2->setCanvas(artwork::stored(artwork::Stored::Replay2));
+    artwork::showStored(*img_n2, artwork::Stored::Replay2);
     img_n3 = picture("img_n3", {470, 305, 30, 30}, false);
-    img_n3->setCanvas(artwork::stored(artwork::Stored::Replay3));
+    artwork::showStored(*img_n3, artwork::Stored::Replay3);
 }
 
 void MainWindow::createLabels() {

@@ -13,7 +13,7 @@ SplashWindow::SplashWindow(Program& program)
     setFrame(Frame::None, true);
     Image1 = new tk::Picture(this, "Image1");
     Image1->setGeometry(0, 0, 476, 359);
-    Image1->setCanvas(artwork::stored(artwork::Stored::Splash));
+    artwork::showStored(*Image1, artwork::Stored::Splash);
     Timer1 = new tk::Timer(this, "Timer1", 4000, false, program.services.ticks);
     Timer1->onTimer = [this] { Timer1Timer(); };
     onCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };

@@ -10,15 +10,18 @@ Picture::Picture(QWidget* parent, const char* name) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void Picture::setCanvas(const QImage& image) {
+void Picture::setCanvas(const QImage& image, const QImage& atDoubleSize) {
     // An opaque image is drawn as it is; any other in the premultiplied layout.
     canvas_ = image.format() == QImage::Format_RGB32
                   ? image
                   : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    atDoubleSize_ = atDoubleSize;
     update();
 }
 
 QImage& Picture::canvas() {
+    // What is drawn on the canvas is not on the picture at double size.
+    atDoubleSize_ = QImage();
     if (canvas_.size() != size()) {
         QImage resized(size(), QImage::Format_ARGB32_Premultiplied);
         resized.fill(Qt::transparent);
@@ -45,7 +48,8 @@ void Picture::setVisible(bool visible) {
 void Picture::paintEvent(QPaintEvent*) {
     if (hiddenWhilePressed_) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, canvas_);
+    const bool sharper = devicePixelRatioF() >= 2 && !atDoubleSize_.isNull();
+    painter.drawImage(0, 0, sharper ? atDoubleSize_ : canvas_);
 }
 
 void Picture::mousePressEvent(QMouseEvent* event) {

@@ -19,7 +19,9 @@ public:
     // The canvas, at the picture's size (grown or cut at the bottom right when it changed).
     QImage& canvas();
     // Replaces the canvas, sharing an opaque image's pixels; the picture keeps its own size.
-    void setCanvas(const QImage& image);
+    // `atDoubleSize`, the same picture drawn at twice the resolution, is shown instead where
+    // the screen has two or more pixels to each of the window's, until the canvas is drawn on.
+    void setCanvas(const QImage& image, const QImage& atDoubleSize = {});
     // Whether the picture is meant to be seen (false while a press has hidden it).
     bool isShown() const { return !isHidden() && !hiddenWhilePressed_; }
     void setVisible(bool visible) override;
@@ -31,6 +33,7 @@ protected:
 
 private:
     QImage canvas_;
+    QImage atDoubleSize_;
     bool pressed_ = false;
     bool hiddenWhilePressed_ = false;
 };

@@ -108,6 +108,32 @@ TEST_F(Scaling, TheWindowIsWholeScreenPixelsInsideTheScreenAndItsFontsFollowItsR
     EXPECT_EQ(drawnPx(window.lbl_f1), theCase->fonts.keyHintPx);
 }
 
+// Whether every 2 × 2 block of the image holds one colour: a picture blown up from its
+// window-sized drawing, rather than drawn at the screen's pixels.
+bool pixelDoubled(const QImage& image) {
+    for (int y = 0; y + 1 < image.height(); y += 2)
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb first = image.pixel(x, y);
+            if (image.pixel(x + 1, y) != first || image.pixel(x, y + 1) != first ||
+                image.pixel(x + 1, y + 1) != first)
+                return false;
+        }
+    return true;
+}
+
+TEST_F(Scaling, PicturesWithWordsAreDrawnAtTheScreensOwnPixels) {
+    if (theCase->pixelRatio < 2) GTEST_SKIP() << "one screen pixel to each window pixel";
+    lumina::DesktopProgram trainer(data.path());
+    ASSERT_TRUE(trainer.showMainWindow());
+    lumina::MainWindow& window = *trainer.program().mainWindow;
+    for (tk::Picture* picture : {window.img_check, window.img_delete, window.img_setting,
+                                 window.img_exit, window.Img_point, window.img_n1}) {
+        const QImage drawn = picture->grab().toImage();
+        ASSERT_EQ(drawn.size(), picture->size() * 2);
+        EXPECT_FALSE(pixelDoubled(drawn)) << qPrintable(picture->objectName());
+    }
+}
+
 // scaling_test <case>: each case in a process of its own, since a QApplication reads its
 // screen and Qt's scale variables once.
 int main(int argc, char** argv) {
