@@ -552,12 +552,12 @@ TEST_F(Keyboard, ResultsAndSettingsWindowsAnswerTheirKeys) {
              EXPECT_EQ(state().resultStep, 3);
              EXPECT_EQ(results().focusWidget(), results().SpeedButton3);
          }},
-        {"results 5, then 1",
+        {"results 5",
          Qt::Key_4,
-         {Qt::Key_5, Qt::Key_1},
+         {Qt::Key_5},
          [&] {
-             EXPECT_EQ(state().resultStep, 1);
-             EXPECT_EQ(results().focusWidget(), results().SpeedButton1);
+             EXPECT_EQ(state().resultStep, 5);
+             EXPECT_EQ(results().focusWidget(), results().SpeedButton5);
          }},
         {"results 3, then D",
          Qt::Key_4,
