@@ -543,22 +543,17 @@ TEST_F(Keyboard, ResultsAndSettingsWindowsAnswerTheirKeys) {
         std::vector<Qt::Key> keys;
         std::function<void()> check;
     };
+    // The step shown, and the keyboard's mark on its button.
+    auto stepShown = [&](int step) {
+        return [&, step] {
+            EXPECT_EQ(state().resultStep, step);
+            EXPECT_EQ(results().focusWidget()->objectName(),
+                      QStringLiteral("SpeedButton%1").arg(step));
+        };
+    };
     const Case cases[] = {
-        // The keyboard's mark follows the key to its button.
-        {"results 3",
-         Qt::Key_4,
-         {Qt::Key_3},
-         [&] {
-             EXPECT_EQ(state().resultStep, 3);
-             EXPECT_EQ(results().focusWidget(), results().SpeedButton3);
-         }},
-        {"results 5",
-         Qt::Key_4,
-         {Qt::Key_5},
-         [&] {
-             EXPECT_EQ(state().resultStep, 5);
-             EXPECT_EQ(results().focusWidget(), results().SpeedButton5);
-         }},
+        {"results 3", Qt::Key_4, {Qt::Key_3}, stepShown(3)},
+        {"results 5", Qt::Key_4, {Qt::Key_5}, stepShown(5)},
         {"results 3, then D",
          Qt::Key_4,
          {Qt::Key_3, Qt::Key_D},
