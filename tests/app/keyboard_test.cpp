@@ -161,8 +161,8 @@ protected:
                       << button->text().toStdString() << (button->isChecked() ? " on" : "");
         return shown.str();
     }
-    // The keys of a PC keyboard that reach a program; the keys of the window system (the
-    // menu key, the Windows keys) are left to it.
+    // The keys of a Japanese PC keyboard, and those a US one has besides, that reach a
+    // program; the keys of the window system (the menu key, the Windows keys) are left to it.
     static std::vector<Qt::Key> keysOfTheKeyboard() {
         std::vector<Qt::Key> keys;
         for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
@@ -171,14 +171,41 @@ protected:
             keys.push_back(Qt::Key(key));
         for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key)
             keys.push_back(Qt::Key(key));
-        for (Qt::Key key :
-             {Qt::Key_Escape,    Qt::Key_Tab,       Qt::Key_Backspace,   Qt::Key_Return,
-              Qt::Key_Enter,     Qt::Key_Insert,    Qt::Key_Delete,      Qt::Key_Home,
-              Qt::Key_End,       Qt::Key_PageUp,    Qt::Key_PageDown,    Qt::Key_Left,
-              Qt::Key_Up,        Qt::Key_Right,     Qt::Key_Down,        Qt::Key_Space,
-              Qt::Key_Minus,     Qt::Key_Equal,     Qt::Key_BracketLeft, Qt::Key_BracketRight,
-              Qt::Key_Backslash, Qt::Key_Semicolon, Qt::Key_Apostrophe,  Qt::Key_Comma,
-              Qt::Key_Period,    Qt::Key_Slash})
+        for (Qt::Key key : {Qt::Key_Escape,
+                            Qt::Key_Zenkaku_Hankaku,
+                            Qt::Key_Tab,
+                            Qt::Key_Eisu_toggle,
+                            Qt::Key_Backspace,
+                            Qt::Key_Return,
+                            Qt::Key_Enter,
+                            Qt::Key_Insert,
+                            Qt::Key_Delete,
+                            Qt::Key_Home,
+                            Qt::Key_End,
+                            Qt::Key_PageUp,
+                            Qt::Key_PageDown,
+                            Qt::Key_Left,
+                            Qt::Key_Up,
+                            Qt::Key_Right,
+                            Qt::Key_Down,
+                            Qt::Key_Muhenkan,
+                            Qt::Key_Space,
+                            Qt::Key_Henkan,
+                            Qt::Key_Hiragana_Katakana,
+                            Qt::Key_Minus,
+                            Qt::Key_AsciiCircum,
+                            Qt::Key_yen,
+                            Qt::Key_At,
+                            Qt::Key_BracketLeft,
+                            Qt::Key_Semicolon,
+                            Qt::Key_Colon,
+                            Qt::Key_BracketRight,
+                            Qt::Key_Comma,
+                            Qt::Key_Period,
+                            Qt::Key_Slash,
+                            Qt::Key_Backslash,
+                            Qt::Key_Equal,
+                            Qt::Key_Apostrophe})
             keys.push_back(key);
         return keys;
     }
