@@ -47,9 +47,6 @@ void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
 }
 
 void clickByKey(QWidget* control) {
-    // A control that Tab reaches takes the keyboard's mark as its key works it, so that the
-    // mark shows what the keyboard did last.
-    if (control->focusPolicy() & Qt::TabFocus) control->setFocus(Qt::ShortcutFocusReason);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->click();
         return;
