@@ -17,20 +17,25 @@ struct Message {
     int top;
     bool question; // YES and NO shown, no closing timer
     Sound sound;
-    // The text instead while this session's progress is not kept, or none where it is the
-    // same.
+    // Whether it tells the outcome of a command whose result is kept: the check list, a
+    // result, leaving (which keeps the session). While this session's progress is not kept,
+    // such a message says so.
+    bool kept = false;
+    // The text instead while this session's progress is not kept, where the message itself
+    // would say that something was kept; otherwise the note goes under the message.
     const char* unsaved = nullptr;
 };
 
+const char* const kNothingKeptNote = "\n(今回の記録は保存されません)";
+
 const Message kMessages[] = {
-    {"チェックリストに保存しました。", 47, false, Sound::Confirmation,
+    {"チェックリストに保存しました。", 47, false, Sound::Confirmation, true,
      "チェックリストに入れました。\n(今回の記録は保存されません)"},
-    {"すでにチェックリストに登録されています。", 47, false, Sound::Beep},
-    {"チェックリストにはありません。", 47, false, Sound::Beep},
-    {"チェックリストから削除しました。", 47, false, Sound::Confirmation,
-     "チェックリストから削除しました。\n(今回の記録は保存されません)"},
-    {"これ以上登録することはできません！", 47, false, Sound::Beep},
-    {"終了してもよろしいですか？", 36, true, Sound::Beep,
+    {"すでにチェックリストに登録されています。", 47, false, Sound::Beep, true},
+    {"チェックリストにはありません。", 47, false, Sound::Beep, true},
+    {"チェックリストから削除しました。", 47, false, Sound::Confirmation, true},
+    {"これ以上登録することはできません！", 47, false, Sound::Beep, true},
+    {"終了してもよろしいですか？", 36, true, Sound::Beep, true,
      "今回の記録は保存されません。終了しますか？"},
     {"テスト中は他の操作はできません！", 47, false, Sound::Beep},
     {nullptr, 36, true, Sound::Confirmation}, // the score question, built from the score
@@ -47,6 +52,10 @@ constexpr unsigned kScoreQuestion = 8;
 const char* const kUnsavedScoreQuestion =
     " :  テスト結果を成績に入れますか？\n(今回の記録は保存されません)";
 constexpr int kUnsavedScoreQuestionTop = 24;
+
+std::string unsavedText(const Message& message) {
+    return message.unsaved ? message.unsaved : std::string(message.text) + kNothingKeptNote;
+}
 
 } // namespace
 
@@ -125,7 +134,7 @@ void MessageDialog::ShowDialog(unsigned n) {
                tk::sjis(unsaved ? kUnsavedScoreQuestion : " :  テスト結果を保存しますか？");
         if (unsaved) top = kUnsavedScoreQuestionTop;
     } else {
-        text = tk::sjis(unsaved && message.unsaved ? message.unsaved : message.text);
+        text = tk::sjis(unsaved && message.kept ? unsavedText(message) : message.text);
     }
     Label1->setCaption(text);
     SpeedButton1->setVisible(message.question);

@@ -179,10 +179,15 @@ void ResultsWindow::FormDeliberateKey(int key, tk::Shift shift) {
     if (!shift.plain()) return;
     tk::SpeedButton* const steps[] = {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
                                       SpeedButton5};
+    // The keyboard's mark moves to the button a key works, as Tab would take it there.
+    auto work = [](tk::SpeedButton* button) {
+        button->setFocus(Qt::ShortcutFocusReason);
+        tk::clickByKey(button);
+    };
     if (key >= '1' && key <= '5')
-        tk::clickByKey(steps[key - '1']);
+        work(steps[key - '1']);
     else if (key == 'D')
-        tk::clickByKey(SpeedButton6);
+        work(SpeedButton6);
     else if (key == tk::vk::Escape)
         tk::clickByKey(SpeedButton7);
 }

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -41,6 +42,21 @@ QIcon swatch(Color color) {
     return QIcon(pixmap);
 }
 
+// Qt's font panel, set inside the dialog's window. As a dialog of its own it would take
+// Enter for its OK button, which is hidden, and do nothing: Enter goes on to the window.
+class FontPanel : public QFontDialog {
+public:
+    using QFontDialog::QFontDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->ignore();
+        else
+            QFontDialog::keyPressEvent(event);
+    }
+};
+
 // The face that draws `font` here: Qt's panel lists only installed families.
 QString drawnFamily(const Font& font) {
     return QFontInfo(font.toQFont()).family();
@@ -69,7 +85,7 @@ FontDialogWindow::FontDialogWindow(const Font& initial, QWidget* owner)
     setObjectName(QStringLiteral("FontDialogWindow"));
     setWindowTitle(QStringLiteral("フォント"));
 
-    panel_ = new QFontDialog(this);
+    panel_ = new FontPanel(this);
     panel_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     panel_->setWindowFlags(Qt::Widget);
     panel_->setSizeGripEnabled(false);
@@ -85,6 +101,8 @@ FontDialogWindow::FontDialogWindow(const Font& initial, QWidget* owner)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    // Enter is OK wherever the keyboard is, unless Tab took it to キャンセル.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

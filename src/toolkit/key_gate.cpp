@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -16,12 +17,18 @@ int keyCode(const QKeyEvent& event) {
     return event.nativeScanCode() != 0 ? int(event.nativeScanCode()) : event.key();
 }
 
+// Whether `widget` is a text box the learner types into. Its role decides, not whether an
+// input method may compose in it: the answer box takes typing keys and no input method.
+bool takesTyping(const QWidget* widget) {
+    const auto* box = qobject_cast<const QLineEdit*>(widget);
+    return box && box->isEnabled() && !box->isReadOnly();
+}
+
 // Whether a key held in a text box types again with each repeat.
 bool typesWhenRepeated(const QKeyEvent& event) {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    const QWidget* focus = QApplication::focusWidget();
-    if (!focus || !focus->testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    if (!takesTyping(QApplication::focusWidget())) return false;
     switch (event.key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

@@ -10,11 +10,13 @@
 #include "support/keyboard.h"
 #include "text/codec.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QInputMethodQueryEvent>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <QTest>
 #include <sstream>
@@ -92,8 +94,9 @@ protected:
 
     // A key held down for a second and a half: the window system's repeats after its delay,
     // every third of them read apart as a busy machine reads them.
+    static constexpr int kHeldRepeats = 21;
     void hold(Qt::Key key, Qt::KeyboardModifiers held = {}) {
-        holdKey(keyboard(), key, 21, held, 3);
+        holdKey(keyboard(), key, kHeldRepeats, held, 3);
     }
     // Step C, its first chapter holding five sentences of the check list.
     void checkListOfFive() {
@@ -122,24 +125,89 @@ protected:
         return "file " + (kept.size() == kRecordSize ? print(decodeRecord(kept)) : "none") +
                ", record " + print(copy.saveData);
     }
-    // Everything a key may change: what is kept, the place, the views and windows, sound.
-    std::string seen() {
+    // Everything a key may change: what is kept, the place, the views and windows, the
+    // keyboard's mark and the buttons, sound, and unless left out the answer box's text.
+    std::string seen(bool withTyped = true) {
         const State& st = state();
         std::ostringstream all;
         all << stored() << "; mode " << st.mode << ", step " << st.step << ", chapter "
             << st.chapter << ", pos " << st.sentence.pos << ", testing " << int(st.testing)
             << ", reviewing " << int(st.reviewing) << ", plays " << st.playCount << ", window "
             << st.activeWindow << ", result step " << st.resultStep << ", sounds "
-            << sound.played.size() << "; open:";
+            << sound.played.size() << "; open: ";
         QStringList open;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible()) open << window->objectName();
+            if (window->isVisible()) open << QString::fromStdString(controls(*window));
         open.sort();
-        all << open.join(' ').toStdString();
+        all << open.join("; ").toStdString();
         if (program->messageDialog.ifMade()) all << "; dialog " << dialogText();
         // In a review the box shows a stored answer, which the shuffled order picks.
-        if (!st.reviewing) all << "; typed " << form().Edit1->text();
+        if (withTyped && !st.reviewing) {
+            const tk::Edit& box = *form().Edit1;
+            all << "; typed " << box.text() << " at " << box.cursorPosition() << " from "
+                << box.selectionStart();
+        }
         return all.str();
+    }
+    // A window by name, the keyboard's mark in it and what its buttons show.
+    static std::string controls(const QWidget& window) {
+        std::ostringstream shown;
+        const QWidget* focus = window.focusWidget();
+        shown << window.objectName().toStdString() << " mark "
+              << (focus ? focus->objectName().toStdString() : "none");
+        for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->window() == &window)
+                shown << ", " << button->objectName().toStdString() << ' '
+                      << button->text().toStdString() << (button->isChecked() ? " on" : "");
+        return shown.str();
+    }
+    // The keys of a Japanese PC keyboard, and those a US one has besides, that reach a
+    // program; the keys of the window system (the menu key, the Windows keys) are left to it.
+    static std::vector<Qt::Key> keysOfTheKeyboard() {
+        std::vector<Qt::Key> keys;
+        for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+            keys.push_back(Qt::Key(key));
+        for (int key = Qt::Key_0; key <= Qt::Key_9; ++key)
+            keys.push_back(Qt::Key(key));
+        for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key)
+            keys.push_back(Qt::Key(key));
+        for (Qt::Key key : {Qt::Key_Escape,
+                            Qt::Key_Zenkaku_Hankaku,
+                            Qt::Key_Tab,
+                            Qt::Key_Eisu_toggle,
+                            Qt::Key_Backspace,
+                            Qt::Key_Return,
+                            Qt::Key_Enter,
+                            Qt::Key_Insert,
+                            Qt::Key_Delete,
+                            Qt::Key_Home,
+                            Qt::Key_End,
+                            Qt::Key_PageUp,
+                            Qt::Key_PageDown,
+                            Qt::Key_Left,
+                            Qt::Key_Up,
+                            Qt::Key_Right,
+                            Qt::Key_Down,
+                            Qt::Key_Muhenkan,
+                            Qt::Key_Space,
+                            Qt::Key_Henkan,
+                            Qt::Key_Hiragana_Katakana,
+                            Qt::Key_Minus,
+                            Qt::Key_AsciiCircum,
+                            Qt::Key_yen,
+                            Qt::Key_At,
+                            Qt::Key_BracketLeft,
+                            Qt::Key_Semicolon,
+                            Qt::Key_Colon,
+                            Qt::Key_BracketRight,
+                            Qt::Key_Comma,
+                            Qt::Key_Period,
+                            Qt::Key_Slash,
+                            Qt::Key_Backslash,
+                            Qt::Key_Equal,
+                            Qt::Key_Apostrophe})
+            keys.push_back(key);
+        return keys;
     }
 };
 
@@ -240,56 +308,50 @@ TEST_F(Keyboard, AQuestionIsAnsweredOnlyByYNOrEscPressedWhileItIsShown) {
     }
 }
 
-// Every key of the key table, wherever a learner may press it, pressed once, held down for
-// a second and a half, and pressed twice 80 ms apart: held, it does what one press does;
-// twice, it keeps nothing that one press would not.
-TEST_F(Keyboard, EveryKeyActsOncePerPressWhereverItIsPressed) {
+// Every key of a PC keyboard, alone and with Shift, Ctrl or Alt, wherever a learner may
+// press it: a first press of each finds the keys that do something there. Each of those is
+// then pressed once, held down for a second and a half, and pressed twice 80 ms apart.
+// Held, a key that only types into the answer box types once for each repeat, and one that
+// does anything else does what one press does; twice, a key keeps nothing that one press
+// would not.
+TEST_F(Keyboard, HeldKeysRepeatOnlyWhereTheyType) {
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
+                                alt = Qt::AltModifier;
     struct Key {
-        const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers held;
+        std::string name() const {
+            return QKeySequence(QKeyCombination(held, key)).toString().toStdString();
+        }
     };
-    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
-    const Key keys[] = {
-        {"F1", Qt::Key_F1, {}},
-        {"F2", Qt::Key_F2, {}},
-        {"F3", Qt::Key_F3, {}},
-        {"F4", Qt::Key_F4, {}},
-        {"F5", Qt::Key_F5, {}},
-        {"Enter", Qt::Key_Return, {}},
-        {"Ctrl+1", Qt::Key_1, ctrl},
-        {"Ctrl+2", Qt::Key_2, ctrl},
-        {"Ctrl+3", Qt::Key_3, ctrl},
-        {"Ctrl+4", Qt::Key_4, ctrl},
-        {"Page Up", Qt::Key_PageUp, {}},
-        {"Page Down", Qt::Key_PageDown, {}},
-        {"Ctrl+Page Up", Qt::Key_PageUp, ctrl},
-        {"Ctrl+Page Down", Qt::Key_PageDown, ctrl},
-        {"Alt+C", Qt::Key_C, alt},
-        {"Alt+D", Qt::Key_D, alt},
-        {"Alt+S", Qt::Key_S, alt},
-        {"Ctrl+Q", Qt::Key_Q, ctrl},
-        {"Alt+X", Qt::Key_X, alt},
-        {"Y", Qt::Key_Y, {}},
-        {"N", Qt::Key_N, {}},
-        {"Esc", Qt::Key_Escape, {}},
-        {"3", Qt::Key_3, {}},
-        {"D", Qt::Key_D, {}},
-        {"Tab", Qt::Key_Tab, {}},
-        {"Space", Qt::Key_Space, {}},
-    };
+    std::vector<Key> keys;
+    for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers{}, shift, ctrl, alt})
+        for (Qt::Key key : keysOfTheKeyboard())
+            keys.push_back({key, held});
     struct Place {
         const char* name;
         std::function<void()> reach;
     };
+    // The answer box with "Abcd" typed and the cursor between b and c, so that every typing
+    // key changes it.
+    const auto typed = [&] {
+        typeText(keyboard(), QStringLiteral("Abcd"));
+        stroke(Qt::Key_Left);
+        stroke(Qt::Key_Left);
+    };
     const Place places[] = {
         {"学習", [] {}},
-        {"テスト学習", [&] { stroke(Qt::Key_2, ctrl); }},
+        {"テスト学習, a word typed",
+         [&] {
+             stroke(Qt::Key_2, ctrl);
+             typed();
+         }},
         {"テスト, before START", [&] { stroke(Qt::Key_3, ctrl); }},
-        {"during a test",
+        {"during a test, a word typed",
          [&] {
              stroke(Qt::Key_3, ctrl);
              stroke(Qt::Key_F3);
+             typed();
          }},
         {"step C", [&] { checkListOfFive(); }},
         {"a notice over step C",
@@ -311,24 +373,46 @@ TEST_F(Keyboard, EveryKeyActsOncePerPressWhereverItIsPressed) {
          }},
         {"the opening picture", [&] { form().Timer2Timer(); }},
     };
+    int typingKeys = 0;
     for (const Place& place : places) {
+        auto reached = [&] {
+            startShown();
+            place.reach();
+            // The keyboard settles with the window that keeps it.
+            tk::Form* over = form().windowWithTheKeyboard();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return keyboard() == (over ? over : &form())->windowHandle(); }));
+            sound.played.clear();
+        };
+        std::vector<Key> acting;
+        reached();
+        std::string before = seen();
         for (const Key& key : keys) {
-            SCOPED_TRACE(std::string(place.name) + ", " + key.name);
-            auto reached = [&] {
-                startShown();
-                place.reach();
-                // The keyboard settles with the window that keeps it.
-                tk::Form* over = form().windowWithTheKeyboard();
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return keyboard() == (over ? over : &form())->windowHandle(); }));
-                sound.played.clear();
-            };
-            reached();
             stroke(key.key, key.held);
-            const std::string once = seen(), keptOnce = stored();
+            if (seen() == before) continue;
+            acting.push_back(key);
+            reached();
+            before = seen();
+        }
+        EXPECT_FALSE(acting.empty()) << place.name;
+        for (const Key& key : acting) {
+            SCOPED_TRACE(std::string(place.name) + ", " + key.name());
+            reached();
+            const std::string untouched = seen(false);
+            stroke(key.key, key.held);
+            std::string once = seen();
+            const std::string keptOnce = stored();
+            const bool typing = !(key.held & (ctrl | alt)) && seen(false) == untouched;
+            if (typing) {
+                ++typingKeys;
+                reached();
+                for (int press = 0; press <= kHeldRepeats; ++press)
+                    stroke(key.key, key.held);
+                once = seen();
+            }
             reached();
             hold(key.key, key.held);
-            EXPECT_EQ(seen(), once) << "held";
+            EXPECT_EQ(seen(), once) << (typing ? "held: types at each repeat" : "held: acts once");
             reached();
             stroke(key.key, key.held);
             QTest::qWait(80);
@@ -336,6 +420,8 @@ TEST_F(Keyboard, EveryKeyActsOncePerPressWhereverItIsPressed) {
             EXPECT_EQ(stored(), keptOnce) << "twice";
         }
     }
+    // Letters, digits, Space, Backspace, Delete and the arrows, in the two places that type.
+    EXPECT_GT(typingKeys, 2 * 40);
 }
 
 TEST_F(Keyboard, YesAndNoNameTheirKeys) {
@@ -441,6 +527,13 @@ TEST_F(Keyboard, TheAnswerBoxKeepsItsTypingKeys) {
     stroke(Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(form().Edit1->text(), "ads");
     EXPECT_TRUE(dialog().isHidden());
+    // Held, a letter types at each of the window system's repeats, and Backspace held
+    // clears the box.
+    form().Edit1->setText("");
+    hold(Qt::Key_A);
+    EXPECT_EQ(form().Edit1->text(), std::string(22, 'a'));
+    hold(Qt::Key_Backspace);
+    EXPECT_EQ(form().Edit1->text(), "");
 
     // An input method asks before it takes the keys: the box takes none, in any mode.
     QInputMethodQueryEvent query(Qt::ImEnabled);
@@ -477,13 +570,24 @@ TEST_F(Keyboard, ResultsAndSettingsWindowsAnswerTheirKeys) {
         std::vector<Qt::Key> keys;
         std::function<void()> check;
     };
+    // The step shown, and the keyboard's mark on its button.
+    auto stepShown = [&](int step) {
+        return [&, step] {
+            EXPECT_EQ(state().resultStep, step);
+            EXPECT_EQ(results().focusWidget()->objectName(),
+                      QStringLiteral("SpeedButton%1").arg(step));
+        };
+    };
     const Case cases[] = {
-        {"results 3", Qt::Key_4, {Qt::Key_3}, [&] { EXPECT_EQ(state().resultStep, 3); }},
-        {"results 5", Qt::Key_4, {Qt::Key_5}, [&] { EXPECT_EQ(state().resultStep, 5); }},
-        {"results D",
+        {"results 3", Qt::Key_4, {Qt::Key_3}, stepShown(3)},
+        {"results 5", Qt::Key_4, {Qt::Key_5}, stepShown(5)},
+        {"results 3, then D",
          Qt::Key_4,
-         {Qt::Key_D},
-         [&] { EXPECT_EQ(results().SpeedButton6->caption(), "POINT"); }},
+         {Qt::Key_3, Qt::Key_D},
+         [&] {
+             EXPECT_EQ(results().SpeedButton6->caption(), "POINT");
+             EXPECT_EQ(results().focusWidget(), results().SpeedButton6);
+         }},
         {"results Esc",
          Qt::Key_4,
          {Qt::Key_Escape},

@@ -2,7 +2,8 @@
 // whatever the window manager or another program does to one of them (a close request,
 // minimising it, destroying it, moving it off the screen), the program ends in a state it
 // knows, a few documented keys lead back to an idle 学習 view, and nothing stored changes
-// without a Y. A key held down with the machine busy acts as one press.
+// without a Y. A key held down with the machine busy acts as one press, except where it
+// types.
 #include "app/message_dialog.h"
 #include "app/results_window.h"
 #include "app/settings_window.h"
@@ -329,6 +330,16 @@ TEST_F(WindowLife, AKeyHeldOnABusyMachineActsAsOnePress) {
     QTest::qWait(300);
     EXPECT_TRUE(dialog().questionOpen());
     EXPECT_TRUE(form().isVisible());
+    stroke(Qt::Key_N);
+
+    // In the answer box a held letter types at each repeat, and Backspace held clears it.
+    activateFromOutside(form());
+    stroke(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), form().Edit1);
+    holdFor("a", 1500);
+    EXPECT_GE(form().Edit1->text().size(), 5u) << form().Edit1->text();
+    holdFor("BackSpace", 3000);
+    EXPECT_EQ(form().Edit1->text(), "");
 
     for (auto& hog : hogs) {
         hog->kill();

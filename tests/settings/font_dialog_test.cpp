@@ -1,5 +1,6 @@
 // The real font dialog: what it gives back for what the learner leaves or changes, and
 // how it closes.
+#include "support/keyboard.h"
 #include "text/codec.h"
 #include "toolkit/fontdialog.h"
 
@@ -7,6 +8,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QInputMethodQueryEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +28,13 @@ tk::Font font(const char* face, int px, tk::FontStyle style, tk::Color color) {
 }
 
 const tk::Color red = tk::rgb(255, 0, 0);
+
+// The fields of Qt's panel that take typed text.
+QList<QLineEdit*> typingFields(tk::FontDialogWindow& dialog) {
+    QList<QLineEdit*> fields = dialog.fontPanel()->findChildren<QLineEdit*>();
+    fields.removeIf([](const QLineEdit* field) { return field->isReadOnly(); });
+    return fields;
+}
 
 } // namespace
 
@@ -63,6 +73,28 @@ TEST(FontDialog, OkGivesTheChoiceWhileCancelAndEscapeGiveNothing) {
             dialog.findChild<QDialogButtonBox*>()->button(which)->click();
         };
     };
+    using Place = std::function<QWidget*(tk::FontDialogWindow&)>;
+    const Place sizeField = [](tk::FontDialogWindow& dialog) -> QWidget* {
+        return typingFields(dialog).value(0);
+    };
+    const Place colourList = [](tk::FontDialogWindow& dialog) -> QWidget* {
+        return dialog.colourList();
+    };
+    const Place cancelButton = [](tk::FontDialogWindow& dialog) -> QWidget* {
+        return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+    };
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers held = {}, Place place = {}) -> Answer {
+        return [=](tk::FontDialogWindow& dialog) {
+            if (place) {
+                QWidget* field = place(dialog);
+                ASSERT_NE(field, nullptr);
+                field->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(dialog.focusWidget(), field);
+            }
+            testing_support::strokeKey(dialog.windowHandle(), key, held);
+            EXPECT_FALSE(dialog.isVisible());
+        };
+    };
     struct Case {
         const char* what;
         Answer answer;
@@ -70,13 +102,15 @@ TEST(FontDialog, OkGivesTheChoiceWhileCancelAndEscapeGiveNothing) {
     } cases[] = {
         {"OK", button(QDialogButtonBox::Ok), true},
         {"キャンセル", button(QDialogButtonBox::Cancel), false},
+        // Keys go to the window, and on to where its keyboard is.
+        {"Enter as it opens", key(Qt::Key_Return), true},
+        {"Enter of the keypad as it opens", key(Qt::Key_Enter, Qt::KeypadModifier), true},
+        {"Enter in the size field", key(Qt::Key_Return, {}, sizeField), true},
+        {"Enter in the colour list", key(Qt::Key_Return, {}, colourList), true},
+        {"Enter on キャンセル", key(Qt::Key_Return, {}, cancelButton), false},
         // Escape in Qt's panel must close the whole dialog, not the panel alone.
-        {"Escape in the panel",
-         [](tk::FontDialogWindow& dialog) {
-             QTest::keyClick(dialog.fontPanel(), Qt::Key_Escape);
-             EXPECT_FALSE(dialog.isVisible());
-         },
-         false},
+        {"Escape as it opens", key(Qt::Key_Escape), false},
+        {"Escape in the size field", key(Qt::Key_Escape, {}, sizeField), false},
     };
     const tk::Font initial = font("ＭＳ Ｐゴシック", 12, {}, tk::clWindowText);
     for (const Case& c : cases) {
@@ -99,4 +133,20 @@ TEST(FontDialog, OkGivesTheChoiceWhileCancelAndEscapeGiveNothing) {
             EXPECT_EQ(got->color, red) << c.what;
         }
     }
+}
+
+// Two fields of Qt's panel take typed text, the size and the sample, which shows the font on
+// what the learner types; neither keeps an input method out.
+TEST(FontDialog, ItsSizeAndSampleFieldsTakeTextAndKeepTheInputMethod) {
+    tk::FontDialogWindow dialog(font("ＭＳ Ｐゴシック", 12, {}, tk::clWindowText), nullptr);
+    QStringList shown;
+    for (QLineEdit* field : typingFields(dialog)) {
+        shown << field->text();
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QCoreApplication::sendEvent(field, &query);
+        EXPECT_TRUE(query.value(Qt::ImEnabled).toBool()) << field->text().toStdString();
+    }
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({QString::number(dialog.fontPanel()->currentFont().pointSize()),
+                                  QStringLiteral("AaBbYyZz")}));
 }

@@ -448,20 +448,30 @@ TEST_F(SaveFileTest, SaveFileThatCannotBeReadIsNeverWrittenOver) {
     chmod(QFile::encodeName(savePath).constData(), 0600);
 }
 
-// While this session's progress is not kept, every command that would save says so
-// instead of "saved": Check and Delete, Exit's question, the score question (clear of its
-// answers) and the settings window; once saving is on again, none of them does.
+// While this session's progress is not kept, every command that would save says so, in
+// each of its outcomes, instead of "saved": Check (added, already there, list full), Delete
+// (removed, not there), Exit's question, the score question (clear of its answers) and the
+// settings window; once saving is on again, none of them does.
 TEST_F(SaveFileTest, WithSavingOffTheCommandsSayNothingIsKept) {
     QDir().mkpath(data.file(QStringLiteral("savedata")));
     ASSERT_TRUE(QFile::link("/proc/self/mem", data.file(QStringLiteral("savedata/save.dat"))));
     start();
     ASSERT_TRUE(form().savingOff());
     lumina::MessageDialog& dialog = *program->messageDialog;
+    const auto check = [&] { form().img_checkClick(); };
+    const auto remove = [&] { form().img_deleteClick(); };
     const std::pair<std::function<void()>, const char*> commands[] = {
-        {[&] { form().img_checkClick(); },
-         "チェックリストに入れました。\n(今回の記録は保存されません)"},
-        {[&] { form().img_deleteClick(); },
-         "チェックリストから削除しました。\n(今回の記録は保存されません)"},
+        {check, "チェックリストに入れました。\n(今回の記録は保存されません)"},
+        {check, "すでにチェックリストに登録されています。\n(今回の記録は保存されません)"},
+        {remove, "チェックリストから削除しました。\n(今回の記録は保存されません)"},
+        {remove, "チェックリストにはありません。\n(今回の記録は保存されません)"},
+        {[&] {
+             auto& list = state().sentence.checklist;
+             for (int slot = 0; slot < lumina::kChecklistSlots; ++slot)
+                 list[slot] = 1000 + slot;
+             check();
+         },
+         "これ以上登録することはできません！\n(今回の記録は保存されません)"},
         {[&] { form().img_exitClick(); }, "今回の記録は保存されません。終了しますか？"},
         {[&] {
              dialog.SpeedButton2Click();
@@ -471,7 +481,7 @@ TEST_F(SaveFileTest, WithSavingOffTheCommandsSayNothingIsKept) {
     };
     for (const auto& [command, text] : commands) {
         command();
-        EXPECT_EQ(dialog.Label1->caption(), tk::sjis(text));
+        EXPECT_EQ(tk::fromCp932(dialog.Label1->caption()).toStdString(), text);
     }
     EXPECT_LT(dialog.Label1->geometry().bottom(), dialog.SpeedButton1->geometry().top());
     dialog.SpeedButton2Click();
