@@ -1,11 +1,14 @@
 // Program entry: creates the windows and runs the message loop until the main window closes;
 // a start on a folder where the program already runs brings that copy to the front instead.
 #include "app/desktop.h"
+#include "display/display.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +26,14 @@ QString dataFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt would end the process in English on a display it cannot open, and wait for good on
+    // one that never answers: the learner reads why in Japanese instead, and the status is 1.
+    const std::optional<std::string> platform = lumina::display::usablePlatform();
+    if (!platform) {
+        std::fprintf(stderr, "lumina: %s\n", lumina::display::noDesktopMessage().c_str());
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
     lumina::fitScaleToScreen(argv);

@@ -6,6 +6,7 @@
 #include "x_desktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -173,5 +174,67 @@ TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
         EXPECT_EQ(trainer.state(), QProcess::Running);
         trainer.kill();
         trainer.waitForFinished();
+    }
+}
+
+// Started directly, as ./run starts it, on a display that is missing, wrong or silent, the
+// trainer ends within seconds with its own message and status 1: never Qt's abort, never a
+// wait for good.
+TEST(DirectStart, WithoutAUsableDisplayItSaysWhyAndExitsWithOne) {
+    testing_support::SilentDisplay silent;
+    ASSERT_FALSE(silent.xDisplay().isEmpty()) << "no silent X display could be made";
+    QTemporaryDir data;
+    ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
+    const struct {
+        const char* what;
+        QString display;
+        QString waylandDisplay;
+        QString platform; // QT_QPA_PLATFORM, when set
+        QString says;
+    } cases[] = {
+        {"no display", {}, {}, {}, "DISPLAY も WAYLAND_DISPLAY も設定されていません"},
+        {"a display no X server has", ":7391", {}, {}, ":7391"},
+        {"X11 asked for by name, no X server", ":7391", {}, "xcb", ":7391"},
+        {"garbage", "garbage", {}, {}, "garbage"},
+        {"an X display that never answers", silent.xDisplay(), {}, {}, silent.xDisplay()},
+        {"a Wayland socket that never answers",
+         {},
+         silent.waylandSocket(),
+         {},
+         silent.waylandSocket()},
+        {"Wayland asked for by name, its socket silent",
+         {},
+         silent.waylandSocket(),
+         "wayland",
+         silent.waylandSocket()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        if (!c.display.isEmpty()) env.insert("DISPLAY", c.display);
+        if (!c.waylandDisplay.isEmpty()) env.insert("WAYLAND_DISPLAY", c.waylandDisplay);
+        if (!c.platform.isEmpty()) env.insert("QT_QPA_PLATFORM", c.platform);
+        env.insert("XDG_RUNTIME_DIR", silent.runtimeDir());
+        QProcess trainer;
+        trainer.setProcessEnvironment(env);
+        trainer.setWorkingDirectory(data.path());
+        QElapsedTimer took;
+        took.start();
+        trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
+        if (!trainer.waitForFinished(15000)) {
+            ADD_FAILURE() << "still waiting after 15 s";
+            trainer.kill();
+            trainer.waitForFinished();
+            continue;
+        }
+        EXPECT_LT(took.elapsed(), 10000);
+        EXPECT_EQ(trainer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(trainer.exitCode(), 1);
+        const QString message = QString::fromUtf8(trainer.readAllStandardError());
+        EXPECT_TRUE(message.startsWith("lumina: ルミナを始められません。"))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
     }
 }
