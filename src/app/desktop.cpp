@@ -83,7 +83,8 @@ void useWholeNumberScaling() {
     fittedPixelsPerInch =
         int(environment::number(kFittedResolution, kFittedResolutions).value_or(0));
     unsetenv(kFittedResolution);
-    // Started again to fit: the scale variable holds the fitting scale, already worked out.
+    // Started again to fit: the scale variable holds the fitting scale, already worked out,
+    // which only Qt reads; the reader still takes away a value out of its range.
     if (fittedPixelsPerInch)
         environment::number("QT_SCALE_FACTOR", kFittedScaleFactors);
     else if (const auto scale = environment::number("QT_SCALE_FACTOR", environment::kScaleFactors))
