@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -28,14 +26,10 @@ QString dataFolder() {
 int main(int argc, char** argv) {
     // Qt would end the process in English on a display it cannot open, and wait for good on
     // one that never answers: the learner reads why in Japanese instead, and the status is 1.
-    const std::optional<std::string> platform = lumina::display::usablePlatform();
-    if (!platform) {
-        std::fprintf(stderr, "lumina: %s\n", lumina::display::noDesktopMessage().c_str());
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    if (!lumina::display::watchPlatformOpening(argv)) return 1;
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
+    lumina::display::platformOpened();
     lumina::fitScaleToScreen(argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(dataFolder());

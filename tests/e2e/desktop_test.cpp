@@ -139,23 +139,36 @@ TEST_F(Desktop, AFolderWhosePathIsNotUtf8IsUsedAsItIs) {
 }
 
 // On a Wayland desktop (a headless weston) the trainer runs: on X11 through XWayland where
-// the compositor has it, as the launcher chooses, and natively where it has none.
+// the compositor has it, as the launcher chooses, and natively where it has none; started
+// directly beside an X server that is gone, it turns to Wayland itself.
 TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
     using testing_support::WaylandServer;
     QTemporaryDir data;
     ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
-    for (const WaylandServer::X x : {WaylandServer::X::WithXWayland, WaylandServer::X::Without}) {
-        const bool xwayland = x == WaylandServer::X::WithXWayland;
-        SCOPED_TRACE(xwayland ? "XWayland" : "Wayland");
-        WaylandServer desktop(x);
+    const struct {
+        const char* what;
+        WaylandServer::X x;
+        const char* platform; // QT_QPA_PLATFORM, when set
+        const char* display;  // DISPLAY, when not XWayland's
+    } cases[] = {
+        {"XWayland", WaylandServer::X::WithXWayland, "xcb", nullptr},
+        {"Wayland", WaylandServer::X::Without, "wayland", nullptr},
+        {"Wayland beside an X server that is gone", WaylandServer::X::Without, nullptr, ":7391"},
+    };
+    for (const auto& c : cases) {
+        const bool xwayland = c.x == WaylandServer::X::WithXWayland;
+        SCOPED_TRACE(c.what);
+        WaylandServer desktop(c.x);
         ASSERT_FALSE(desktop.socket().isEmpty()) << "weston did not start";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("WAYLAND_DISPLAY", desktop.socket());
         env.insert("XDG_RUNTIME_DIR", desktop.runtimeDir());
-        env.insert("QT_QPA_PLATFORM", xwayland ? "xcb" : "wayland");
+        env.remove("QT_QPA_PLATFORM");
+        if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
         env.insert("PULSE_SERVER", "unix:/nonexistent");
         env.remove("DISPLAY");
         if (xwayland) env.insert("DISPLAY", desktop.xDisplay());
+        if (c.display) env.insert("DISPLAY", c.display);
         QProcess trainer;
         trainer.setProcessEnvironment(env);
         trainer.setWorkingDirectory(data.path());
