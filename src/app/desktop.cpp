@@ -33,6 +33,11 @@ constexpr environment::Range kFittedResolutions{48, 144, true};
 // eight times down.
 constexpr environment::Range kFittedScaleFactors{0.125, 8};
 
+// The resolutions QT_FONT_DPI may set, which Qt alone reads and takes the screens' scale
+// from: 96, the resolution at 100 %, times the scales Qt's scale variables may set.
+constexpr environment::Range kFontResolutions{96 * environment::kScaleFactors.low,
+                                              96 * environment::kScaleFactors.high, true};
+
 // The largest part of a desktop's scale that goes to the resolution: what 150 % leaves.
 constexpr double kLargestLeftover = 1.5;
 constexpr QSize kMainWindowSize{800, 600};
@@ -92,6 +97,7 @@ void useWholeNumberScaling() {
     if (const auto scales =
             environment::screenScales("QT_SCREEN_SCALE_FACTORS", environment::kScaleFactors))
         roundScales("QT_SCREEN_SCALE_FACTORS", *scales);
+    environment::number("QT_FONT_DPI", kFontResolutions);
 }
 
 void fitScaleToScreen(char** argv) {
