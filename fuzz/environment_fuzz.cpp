@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: {
         const auto scales = parseScreenScales(bytes, range);
         if (scales) {
-            check(scales->size() == std::size_t(std::count(bytes.begin(), bytes.end(), ';')) + 1);
+            check(!scales->empty() &&
+                  scales->size() <= std::size_t(std::count(bytes.begin(), bytes.end(), ';')) + 1);
             for (const ScreenScale& scale : *scales)
                 check(withinRange(scale.factor, range) && isText(scale.screen) &&
                       scale.screen.find(';') == std::string::npos);

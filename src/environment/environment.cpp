@@ -1,5 +1,6 @@
 #include "environment/environment.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,8 @@ std::optional<std::vector<ScreenScale>> parseScreenScales(std::string_view value
     while (start <= value.size()) {
         const std::size_t end = std::min(value.find(';', start), value.size());
         const std::string_view entry = value.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty()) continue; // desktops end the list with ";"
         const std::size_t equals = entry.rfind('=');
         const std::string_view screen =
             equals == std::string_view::npos ? std::string_view() : entry.substr(0, equals);
@@ -62,8 +65,8 @@ std::optional<std::vector<ScreenScale>> parseScreenScales(std::string_view value
             parseNumber(equals == std::string_view::npos ? entry : entry.substr(equals + 1), range);
         if (!factor || !parseText(screen)) return std::nullopt;
         scales.push_back({std::string(screen), *factor});
-        start = end + 1;
     }
+    if (scales.empty()) return std::nullopt;
     return scales;
 }
 

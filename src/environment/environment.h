@@ -5,6 +5,7 @@
 // program started from this one meets it. An empty value counts as unset.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ constexpr std::size_t kLongestText = 4096;
 // outside the range.
 // A number in decimal notation ("1.5", "2e0"), nothing before or after it.
 std::optional<double> parseNumber(std::string_view value, Range range);
-// Factors ("1.5") or screens' factors ("HDMI-1=1.5"), separated by ";", each in `range`.
+// Factors ("1.5") or screens' factors ("HDMI-1=1.5"), separated by ";", each in `range`;
+// at least one.
 std::optional<std::vector<ScreenScale>> parseScreenScales(std::string_view value, Range range);
 // Text of at most kLongestText bytes without control characters.
 std::optional<std::string> parseText(std::string_view value);
