@@ -33,6 +33,21 @@ std::vector<std::string> candidates() {
     return platforms;
 }
 
+// Starts the time limit, at whose end SIGALRM goes to `handler` (or, SIG_DFL, ends the
+// process), whatever the process was started with: a signal's mask and whether it is
+// ignored are kept across a start, one started again from the handler included.
+void startTimeLimit(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_NODEFER;
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    alarm(kAnswerSeconds);
+}
+
 // Whether Qt opens `platform` here: tried in a child process, which Qt ends when the
 // connection fails, whatever the form of DISPLAY or WAYLAND_DISPLAY (a host, "unix:", a
 // screen the server does not have, a socket left over by a desktop that ended), and which
@@ -45,7 +60,7 @@ bool platformOpens(const std::string& platform) {
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) dup2(quiet, STDERR_FILENO); // Qt's own English complaint
-        alarm(kAnswerSeconds);
+        startTimeLimit(SIG_DFL);
         int argc = 1;
         char name[] = "lumina";
         char* argv[] = {name, nullptr};
@@ -158,16 +173,7 @@ bool watchPlatformOpening(char** argv) {
     }
     setenv("QT_QPA_PLATFORM", platforms.front().c_str(), 1);
     watch->qtHandler = qInstallMessageHandler(onQtMessage);
-    // Started again from the handler, the program would keep the signal blocked.
-    struct sigaction silence {};
-    silence.sa_handler = onSilence;
-    silence.sa_flags = SA_NODEFER;
-    sigaction(SIGALRM, &silence, nullptr);
-    sigset_t alarmOnly;
-    sigemptyset(&alarmOnly);
-    sigaddset(&alarmOnly, SIGALRM);
-    sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
-    alarm(kAnswerSeconds);
+    startTimeLimit(onSilence);
     return true;
 }
 

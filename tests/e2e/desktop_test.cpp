@@ -190,6 +190,16 @@ TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
     }
 }
 
+enum class BlockAlarm { No, Yes };
+
+// As a program started by one that blocks SIGALRM: the mask is kept across the start.
+void blockAlarm() {
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
+}
+
 // Started directly, as ./run starts it, on a display that is missing, wrong or silent, the
 // trainer ends within seconds with its own message and status 1: never Qt's abort, never a
 // wait for good.
@@ -204,6 +214,7 @@ TEST(DirectStart, WithoutAUsableDisplayItSaysWhyAndExitsWithOne) {
         QString waylandDisplay;
         QString platform; // QT_QPA_PLATFORM, when set
         QString says;
+        BlockAlarm blockAlarm = BlockAlarm::No;
     } cases[] = {
         {"no display", {}, {}, {}, "DISPLAY も WAYLAND_DISPLAY も設定されていません"},
         {"a display no X server has", ":7391", {}, {}, ":7391"},
@@ -220,6 +231,12 @@ TEST(DirectStart, WithoutAUsableDisplayItSaysWhyAndExitsWithOne) {
          silent.waylandSocket(),
          "wayland",
          silent.waylandSocket()},
+        {"an X display that never answers, started with the alarm signal blocked",
+         silent.xDisplay(),
+         {},
+         {},
+         silent.xDisplay(),
+         BlockAlarm::Yes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,6 +250,7 @@ TEST(DirectStart, WithoutAUsableDisplayItSaysWhyAndExitsWithOne) {
         QProcess trainer;
         trainer.setProcessEnvironment(env);
         trainer.setWorkingDirectory(data.path());
+        if (c.blockAlarm == BlockAlarm::Yes) trainer.setChildProcessModifier(blockAlarm);
         QElapsedTimer took;
         took.start();
         trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
