@@ -190,6 +190,8 @@ TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
     }
 }
 
+namespace {
+
 enum class BlockAlarm { No, Yes };
 
 // As a program started by one that blocks SIGALRM: the mask is kept across the start.
@@ -199,6 +201,8 @@ void blockAlarm() {
     sigaddset(&alarmOnly, SIGALRM);
     sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
 }
+
+} // namespace
 
 // Started directly, as ./run starts it, on a display that is missing, wrong or silent, the
 // trainer ends within seconds with its own message and status 1: never Qt's abort, never a
