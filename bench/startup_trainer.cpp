@@ -6,6 +6,7 @@
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "bench/startup_shown.h"
+#include "display/display.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,8 +14,10 @@
 int main(int argc, char** argv) {
     const int linger = lumina::startup::lingerMs(argc, argv);
     const std::optional<std::string> sound = lumina::startup::takeOption(argc, argv, "--play=");
+    if (!lumina::display::watchPlatformOpening(argv)) return 1;
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
+    lumina::display::platformOpened();
     lumina::fitScaleToScreen(argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(QDir::currentPath());

@@ -6,23 +6,20 @@
 // learner who started it from the menu sees, and on standard error, and exits with 1.
 // Unless QT_QPA_PLATFORM says otherwise, it asks for the X11 platform wherever an X server
 // answers (XWayland too), and for Wayland where none does.
+#include "display/display.h"
 #include "learner_folder.h"
 #include "storage/file_error.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -33,72 +30,9 @@ const char* const kUsage =
     "使い方: lumina [--data フォルダー]\n"
     "  --data フォルダー  このフォルダー（text、onsei、bmp、savedata）で学習する\n";
 
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-// Whether Qt opens `platform` here (the value of QT_QPA_PLATFORM, which may list several):
-// tried in a child process, which Qt aborts when the connection fails, whatever the form
-// of DISPLAY or WAYLAND_DISPLAY (a host, "unix:", a screen the server does not have, a
-// socket left over by a desktop that ended). A server that accepts but never answers
-// counts as none after ten seconds.
-bool platformOpens(const std::string& platform) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (quiet >= 0) dup2(quiet, STDERR_FILENO); // Qt's own English complaint
-        alarm(10);
-        int argc = 1;
-        char name[] = "lumina";
-        char* argv[] = {name, nullptr};
-        QGuiApplication probe(argc, argv);
-        _exit(QGuiApplication::primaryScreen() ? 0 : 1);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The platform the windows open on: the one QT_QPA_PLATFORM names, else X11 wherever its
-// server answers (XWayland too: there the windows place themselves), else Wayland. Nothing
-// when it does not open.
-std::optional<std::string> usablePlatform() {
-    if (isSet("QT_QPA_PLATFORM")) {
-        const std::string named = std::getenv("QT_QPA_PLATFORM");
-        if (named == "offscreen" || named == "minimal") return named;
-        if (platformOpens(named)) return named;
-        return std::nullopt;
-    }
-    for (const auto& [platform, variable] :
-         {std::pair{"xcb", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}})
-        if (isSet(variable) && platformOpens(platform)) return std::string(platform);
-    return std::nullopt;
-}
-
-const char* const kNoDisplay = "ルミナを始められません。\n"
-                               "画面（X11 または Wayland のデスクトップ）が見つかりません"
-                               "（環境変数 DISPLAY も WAYLAND_DISPLAY も設定されていません）。";
-
-std::string noDesktopMessage() {
-    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return kNoDisplay;
-    std::string message = "ルミナを始められません。\n画面に接続できません";
-    if (isSet("DISPLAY"))
-        message += std::string("\n（環境変数 DISPLAY が指す X サーバー ") + std::getenv("DISPLAY") +
-                   " が応答しません）";
-    if (isSet("WAYLAND_DISPLAY"))
-        message += std::string("\n（環境変数 WAYLAND_DISPLAY が指す Wayland の画面 ") +
-                   std::getenv("WAYLAND_DISPLAY") + " に接続できません）";
-    return message + "。\nデスクトップにログインしてから、もう一度始めてください。";
-}
-
 // The platform found usable, tried once.
 const std::optional<std::string>& platformInUse() {
-    static const std::optional<std::string> platform = usablePlatform();
+    static const std::optional<std::string> platform = lumina::display::usablePlatform();
     return platform;
 }
 
@@ -106,7 +40,7 @@ const std::optional<std::string>& platformInUse() {
 // without a screen (where a box would wait for an answer that never comes).
 bool boxSeen() {
     const std::optional<std::string>& platform = platformInUse();
-    return platform && *platform != "offscreen" && *platform != "minimal";
+    return platform && !lumina::display::drawsWithoutScreen(*platform);
 }
 
 int refuse(int argc, char** argv, const std::string& message) {
@@ -198,7 +132,7 @@ int start(int argc, char** argv) {
     const Folder folder = named ? namedFolder(*named) : learnersOwnFolder(course);
     if (folder.refusal) return refuse(argc, argv, *folder.refusal);
     const std::optional<std::string>& platform = platformInUse();
-    if (!platform) return refuse(argc, argv, noDesktopMessage());
+    if (!platform) return refuse(argc, argv, lumina::display::noDesktopMessage());
     setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     // The program's data folder is its current directory.
     if (chdir(folder.path.c_str()) != 0)

@@ -1,6 +1,7 @@
 // Program entry: creates the windows and runs the message loop until the main window closes;
 // a start on a folder where the program already runs brings that copy to the front instead.
 #include "app/desktop.h"
+#include "display/display.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,8 +24,12 @@ QString dataFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt would end the process in English on a display it cannot open, and wait for good on
+    // one that never answers: the learner reads why in Japanese instead, and the status is 1.
+    if (!lumina::display::watchPlatformOpening(argv)) return 1;
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
+    lumina::display::platformOpened();
     lumina::fitScaleToScreen(argv);
     application.setQuitOnLastWindowClosed(false);
     lumina::DesktopProgram trainer(dataFolder());

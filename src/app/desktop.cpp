@@ -2,6 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/main_window.h"
+#include "environment/environment.h"
 #include "toolkit/font.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QLibraryInfo>
 #include <QScreen>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace lumina {
@@ -23,6 +26,17 @@ double leftoverScale = 1.0;
 // fonts take.
 const char* const kFittedResolution = "LUMINA_FITTED_RESOLUTION";
 int fittedPixelsPerInch = 0;
+// The resolutions a fitted start is given: what is left of the desktop's scale, at most
+// what 150 % leaves (144), and no less than half of 96, the resolution at 100 %.
+constexpr environment::Range kFittedResolutions{48, 144, true};
+// The scale a fitted start is given: the desktop's scale brought down to fit, as far as
+// eight times down.
+constexpr environment::Range kFittedScaleFactors{0.125, 8};
+
+// The resolutions QT_FONT_DPI may set, which Qt alone reads and takes the screens' scale
+// from: 96, the resolution at 100 %, times the scales Qt's scale variables may set.
+constexpr environment::Range kFontResolutions{96 * environment::kScaleFactors.low,
+                                              96 * environment::kScaleFactors.high, true};
 
 // The largest part of a desktop's scale that goes to the resolution: what 150 % leaves.
 constexpr double kLargestLeftover = 1.5;
@@ -35,24 +49,17 @@ double wholeScale(double scale) {
     return std::max(1.0, std::ceil(scale - 0.5));
 }
 
-// Rounds each factor of the variable `name` ("1.5", or entries "screen=1.5" separated by
-// ";") to a whole number; what the first leaves over goes to the resolution.
-void roundScaleVariable(const char* name) {
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty()) return;
-    QList<QByteArray> entries = value.split(';');
-    bool first = true;
-    for (QByteArray& entry : entries) {
-        const qsizetype equals = entry.lastIndexOf('=');
-        bool ok = false;
-        const double scale = entry.mid(equals + 1).toDouble(&ok);
-        if (!ok || scale <= 0) continue;
-        const double whole = wholeScale(scale);
-        if (first) leftoverScale *= scale / whole;
-        first = false;
-        entry = entry.left(equals + 1) + QByteArray::number(whole);
+// Sets the variable `name` to `scales` with each factor rounded to a whole number, a half
+// down; what the first leaves over goes to the resolution.
+void roundScales(const char* name, const std::vector<environment::ScreenScale>& scales) {
+    leftoverScale *= scales.front().factor / wholeScale(scales.front().factor);
+    std::string rounded;
+    for (const auto& [screen, factor] : scales) {
+        if (!rounded.empty()) rounded += ';';
+        if (!screen.empty()) rounded += screen + '=';
+        rounded += std::to_string(int(wholeScale(factor)));
     }
-    qputenv(name, entries.join(';'));
+    setenv(name, rounded.c_str(), 1);
 }
 
 int screenPixelsPerInch() {
@@ -78,11 +85,19 @@ int fittingScale(const QScreen& screen) {
 void useWholeNumberScaling() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
-    fittedPixelsPerInch = qEnvironmentVariableIntValue(kFittedResolution);
-    qunsetenv(kFittedResolution);
-    // Started again to fit: the scale variable holds the fitting scale, already worked out.
-    if (!fittedPixelsPerInch) roundScaleVariable("QT_SCALE_FACTOR");
-    roundScaleVariable("QT_SCREEN_SCALE_FACTORS");
+    fittedPixelsPerInch =
+        int(environment::number(kFittedResolution, kFittedResolutions).value_or(0));
+    unsetenv(kFittedResolution);
+    // Started again to fit: the scale variable holds the fitting scale, already worked out,
+    // which only Qt reads; the reader still takes away a value out of its range.
+    if (fittedPixelsPerInch)
+        environment::number("QT_SCALE_FACTOR", kFittedScaleFactors);
+    else if (const auto scale = environment::number("QT_SCALE_FACTOR", environment::kScaleFactors))
+        roundScales("QT_SCALE_FACTOR", {{{}, *scale}});
+    if (const auto scales =
+            environment::screenScales("QT_SCREEN_SCALE_FACTORS", environment::kScaleFactors))
+        roundScales("QT_SCREEN_SCALE_FACTORS", *scales);
+    environment::number("QT_FONT_DPI", kFontResolutions);
 }
 
 void fitScaleToScreen(char** argv) {
@@ -94,11 +109,13 @@ void fitScaleToScreen(char** argv) {
     const int scale = fittingScale(*screen);
     if (scale >= ratio) return;
     const double desktopScale = ratio * screenPixelsPerInch() / 96.0;
+    // Within the range the fitted start accepts, which would otherwise fit again.
     const int pixelsPerInch =
-        int(std::lround(96 * std::min(desktopScale / scale, kLargestLeftover)));
-    bool set = false;
-    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
-    qputenv("QT_SCALE_FACTOR", QByteArray::number((set ? factor : 1.0) * scale / ratio));
+        std::max(int(kFittedResolutions.low),
+                 int(std::lround(96 * std::min(desktopScale / scale, kLargestLeftover))));
+    const double factor =
+        environment::number("QT_SCALE_FACTOR", environment::kScaleFactors).value_or(1.0);
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * scale / ratio));
     qputenv(kFittedResolution, QByteArray::number(pixelsPerInch));
     execv("/proc/self/exe", argv);
     // Not started again: the program goes on at the desktop's scale.

@@ -1,5 +1,6 @@
 #include "sound/sound_pulse.h"
 
+#include "environment/environment.h"
 #include "sound/pulse_session.h"
 #include "storage/file_reader.h"
 
@@ -42,12 +43,17 @@ QByteArray voiceFile(const QString& path) {
     return files::readFile(path, files::limits::kVoice, files::Extent::Whole).bytes;
 }
 
+// The absolute path the variable `name` holds, or an empty one.
+QString pathVariable(const char* name) {
+    const std::optional<std::string> path = lumina::environment::path(name);
+    return path ? QFile::decodeName(path->c_str()) : QString();
+}
+
 // Where the server's cookie may be, in the order libraries of its clients look.
 std::vector<QString> cookiePaths() {
-    if (const QString named = qEnvironmentVariable("PULSE_COOKIE"); !named.isEmpty())
-        return {named};
-    const QString home = qEnvironmentVariable("HOME");
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (const QString named = pathVariable("PULSE_COOKIE"); !named.isEmpty()) return {named};
+    const QString home = pathVariable("HOME");
+    const QString config = pathVariable("XDG_CONFIG_HOME");
     std::vector<QString> paths;
     if (!config.isEmpty()) paths.push_back(config + QStringLiteral("/pulse/cookie"));
     if (!home.isEmpty()) {
@@ -113,7 +119,9 @@ int connectToServer(const std::vector<std::string>& sockets) {
 
 std::vector<std::string> pulseServerSockets() {
     const QStringList listed =
-        qEnvironmentVariable("PULSE_SERVER").simplified().split(u' ', Qt::SkipEmptyParts);
+        QString::fromLocal8Bit(lumina::environment::text("PULSE_SERVER").value_or(""))
+            .simplified()
+            .split(u' ', Qt::SkipEmptyParts);
     std::vector<std::string> sockets;
     if (!listed.isEmpty()) {
         for (QString entry : listed) {
@@ -129,10 +137,10 @@ std::vector<std::string> pulseServerSockets() {
         }
         return sockets;
     }
-    if (const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH"); !runtime.isEmpty())
-        sockets.push_back((runtime + QStringLiteral("/native")).toStdString());
-    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
-        sockets.push_back((runtime + QStringLiteral("/pulse/native")).toStdString());
+    if (const auto runtime = lumina::environment::path("PULSE_RUNTIME_PATH"))
+        sockets.push_back(*runtime + "/native");
+    if (const auto runtime = lumina::environment::path("XDG_RUNTIME_DIR"))
+        sockets.push_back(*runtime + "/pulse/native");
     sockets.push_back("/run/pulse/native");
     return sockets;
 }

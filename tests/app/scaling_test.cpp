@@ -56,6 +56,13 @@ constexpr Case kCases[] = {
      "QT_SCREEN_SCALE_FACTORS=screen=1.25",
      1,
      k125},
+    // Values no desktop sets are ignored: the window as without them.
+    {"QT_SCALE_FACTOR_0", 96, {1366, 768}, "QT_SCALE_FACTOR=0", 1, k96},
+    {"QT_SCALE_FACTOR_minus_1", 96, {1366, 768}, "QT_SCALE_FACTOR=-1", 1, k96},
+    {"QT_SCALE_FACTOR_1e300", 96, {1366, 768}, "QT_SCALE_FACTOR=1e300", 1, k96},
+    {"QT_SCALE_FACTOR_1e9", 96, {1366, 768}, "QT_SCALE_FACTOR=1e9", 1, k96},
+    {"QT_FONT_DPI_99999", 96, {1366, 768}, "QT_FONT_DPI=99999", 1, k96},
+    {"LUMINA_FITTED_RESOLUTION_99999", 96, {1366, 768}, "LUMINA_FITTED_RESOLUTION=99999", 1, k96},
 };
 
 const Case* theCase = nullptr;

@@ -6,6 +6,7 @@
 #include "x_desktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -138,23 +139,36 @@ TEST_F(Desktop, AFolderWhosePathIsNotUtf8IsUsedAsItIs) {
 }
 
 // On a Wayland desktop (a headless weston) the trainer runs: on X11 through XWayland where
-// the compositor has it, as the launcher chooses, and natively where it has none.
+// the compositor has it, as the launcher chooses, and natively where it has none; started
+// directly beside an X server that is gone, it turns to Wayland itself.
 TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
     using testing_support::WaylandServer;
     QTemporaryDir data;
     ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
-    for (const WaylandServer::X x : {WaylandServer::X::WithXWayland, WaylandServer::X::Without}) {
-        const bool xwayland = x == WaylandServer::X::WithXWayland;
-        SCOPED_TRACE(xwayland ? "XWayland" : "Wayland");
-        WaylandServer desktop(x);
+    const struct {
+        const char* what;
+        WaylandServer::X x;
+        const char* platform; // QT_QPA_PLATFORM, when set
+        const char* display;  // DISPLAY, when not XWayland's
+    } cases[] = {
+        {"XWayland", WaylandServer::X::WithXWayland, "xcb", nullptr},
+        {"Wayland", WaylandServer::X::Without, "wayland", nullptr},
+        {"Wayland beside an X server that is gone", WaylandServer::X::Without, nullptr, ":7391"},
+    };
+    for (const auto& c : cases) {
+        const bool xwayland = c.x == WaylandServer::X::WithXWayland;
+        SCOPED_TRACE(c.what);
+        WaylandServer desktop(c.x);
         ASSERT_FALSE(desktop.socket().isEmpty()) << "weston did not start";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("WAYLAND_DISPLAY", desktop.socket());
         env.insert("XDG_RUNTIME_DIR", desktop.runtimeDir());
-        env.insert("QT_QPA_PLATFORM", xwayland ? "xcb" : "wayland");
+        env.remove("QT_QPA_PLATFORM");
+        if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
         env.insert("PULSE_SERVER", "unix:/nonexistent");
         env.remove("DISPLAY");
         if (xwayland) env.insert("DISPLAY", desktop.xDisplay());
+        if (c.display) env.insert("DISPLAY", c.display);
         QProcess trainer;
         trainer.setProcessEnvironment(env);
         trainer.setWorkingDirectory(data.path());
@@ -173,5 +187,89 @@ TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
         EXPECT_EQ(trainer.state(), QProcess::Running);
         trainer.kill();
         trainer.waitForFinished();
+    }
+}
+
+namespace {
+
+enum class BlockAlarm { No, Yes };
+
+// As a program started by one that blocks SIGALRM: the mask is kept across the start.
+void blockAlarm() {
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
+}
+
+} // namespace
+
+// Started directly, as ./run starts it, on a display that is missing, wrong or silent, the
+// trainer ends within seconds with its own message and status 1: never Qt's abort, never a
+// wait for good.
+TEST(DirectStart, WithoutAUsableDisplayItSaysWhyAndExitsWithOne) {
+    testing_support::SilentDisplay silent;
+    ASSERT_FALSE(silent.xDisplay().isEmpty()) << "no silent X display could be made";
+    QTemporaryDir data;
+    ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
+    const struct {
+        const char* what;
+        QString display;
+        QString waylandDisplay;
+        QString platform; // QT_QPA_PLATFORM, when set
+        QString says;
+        BlockAlarm blockAlarm = BlockAlarm::No;
+    } cases[] = {
+        {"no display", {}, {}, {}, "DISPLAY も WAYLAND_DISPLAY も設定されていません"},
+        {"a display no X server has", ":7391", {}, {}, ":7391"},
+        {"X11 asked for by name, no X server", ":7391", {}, "xcb", ":7391"},
+        {"garbage", "garbage", {}, {}, "garbage"},
+        {"an X display that never answers", silent.xDisplay(), {}, {}, silent.xDisplay()},
+        {"a Wayland socket that never answers",
+         {},
+         silent.waylandSocket(),
+         {},
+         silent.waylandSocket()},
+        {"Wayland asked for by name, its socket silent",
+         {},
+         silent.waylandSocket(),
+         "wayland",
+         silent.waylandSocket()},
+        {"an X display that never answers, started with the alarm signal blocked",
+         silent.xDisplay(),
+         {},
+         {},
+         silent.xDisplay(),
+         BlockAlarm::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        if (!c.display.isEmpty()) env.insert("DISPLAY", c.display);
+        if (!c.waylandDisplay.isEmpty()) env.insert("WAYLAND_DISPLAY", c.waylandDisplay);
+        if (!c.platform.isEmpty()) env.insert("QT_QPA_PLATFORM", c.platform);
+        env.insert("XDG_RUNTIME_DIR", silent.runtimeDir());
+        QProcess trainer;
+        trainer.setProcessEnvironment(env);
+        trainer.setWorkingDirectory(data.path());
+        if (c.blockAlarm == BlockAlarm::Yes) trainer.setChildProcessModifier(blockAlarm);
+        QElapsedTimer took;
+        took.start();
+        trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
+        if (!trainer.waitForFinished(15000)) {
+            ADD_FAILURE() << "still waiting after 15 s";
+            trainer.kill();
+            trainer.waitForFinished();
+            continue;
+        }
+        EXPECT_LT(took.elapsed(), 10000);
+        EXPECT_EQ(trainer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(trainer.exitCode(), 1);
+        const QString message = QString::fromUtf8(trainer.readAllStandardError());
+        EXPECT_TRUE(message.startsWith("lumina: ルミナを始められません。"))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
     }
 }

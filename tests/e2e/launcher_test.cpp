@@ -12,6 +12,7 @@
 
 namespace {
 
+using testing_support::SilentDisplay;
 using testing_support::WaylandServer;
 using testing_support::XDesktop;
 using testing_support::XServer;
@@ -228,12 +229,14 @@ TEST_F(BareLauncher, EveryFormOfDisplayIsTriedBeforeTheProgramStarts) {
     ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
     ASSERT_FALSE(wayland.socket().isEmpty()) << "weston did not start";
     ASSERT_FALSE(withXWayland.xDisplay().isEmpty()) << "weston did not start XWayland";
+    SilentDisplay silent;
+    ASSERT_FALSE(silent.xDisplay().isEmpty()) << "no silent X display could be made";
     const QString number = x.name().mid(1);
     const struct {
         const char* what;
         QString display;
         const WaylandServer* compositor; // its WAYLAND_DISPLAY set
-        QString waylandDisplay;          // set without a compositor
+        QString waylandDisplay;          // set without a compositor, in the silent one's folder
         QString outcome;                 // the program's platform, or what the refusal names
     } cases[] = {
         {"the X server", x.name(), nullptr, {}, "xcb"},
@@ -250,12 +253,19 @@ TEST_F(BareLauncher, EveryFormOfDisplayIsTriedBeforeTheProgramStarts) {
         {"Wayland beside an X server that is gone", ":7391", &wayland, {}, "wayland"},
         {"Wayland with XWayland", withXWayland.xDisplay(), &withXWayland, {}, "xcb"},
         {"a Wayland socket left over, alone", {}, nullptr, "wayland-gone", "wayland-gone"},
+        {"an X display that never answers", silent.xDisplay(), nullptr, {}, silent.xDisplay()},
+        {"a Wayland socket that never answers",
+         {},
+         nullptr,
+         silent.waylandSocket(),
+         silent.waylandSocket()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QProcessEnvironment env = terminal();
         if (!c.display.isEmpty()) env.insert("DISPLAY", c.display);
-        env.insert("XDG_RUNTIME_DIR", c.compositor ? c.compositor->runtimeDir() : prefix.path());
+        env.insert("XDG_RUNTIME_DIR",
+                   c.compositor ? c.compositor->runtimeDir() : silent.runtimeDir());
         if (c.compositor) env.insert("WAYLAND_DISPLAY", c.compositor->socket());
         if (!c.waylandDisplay.isEmpty()) env.insert("WAYLAND_DISPLAY", c.waylandDisplay);
         if (c.outcome == "xcb" || c.outcome == "wayland") {

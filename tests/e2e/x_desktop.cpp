@@ -5,7 +5,13 @@
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -26,6 +32,38 @@ XServer::XServer() {
 XServer::~XServer() {
     server_.terminate();
     server_.waitForFinished(5000);
+}
+
+namespace {
+
+// A socket listening at `address` (abstract where it starts with a NUL) that never accepts:
+// the system completes each connection, and no byte ever comes back. -1 when taken.
+int listenSilently(const std::string& address) {
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    std::memcpy(name.sun_path, address.data(), address.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + address.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&name), length) != 0 || ::listen(fd, 16)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+SilentDisplay::SilentDisplay() {
+    for (int number = 7392; number < 7492 && x_ < 0; ++number) {
+        x_ = listenSilently(std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number));
+        if (x_ >= 0) xDisplay_ = QStringLiteral(":%1").arg(number);
+    }
+    wayland_ = listenSilently(runtime_.filePath(waylandSocket()).toStdString());
+}
+
+SilentDisplay::~SilentDisplay() {
+    ::close(x_);
+    ::close(wayland_);
 }
 
 QProcessEnvironment XDesktop::environment() const {

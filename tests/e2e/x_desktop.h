@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace testing_support {
 
@@ -20,6 +21,26 @@ public:
 private:
     QProcess server_;
     QString name_;
+};
+
+// A display that accepts connections and never answers: an X display (as the X library
+// first looks for one, on Linux's abstract socket of its number) and a Wayland socket in a
+// runtime folder of its own.
+class SilentDisplay {
+public:
+    SilentDisplay();
+    ~SilentDisplay();
+    // DISPLAY of the silent X display; empty when none could be made.
+    const QString& xDisplay() const { return xDisplay_; }
+    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR of the silent Wayland socket.
+    QString waylandSocket() const { return QStringLiteral("wayland-silent"); }
+    QString runtimeDir() const { return runtime_.path(); }
+
+private:
+    QTemporaryDir runtime_;
+    int x_ = -1;
+    int wayland_ = -1;
+    QString xDisplay_;
 };
 
 class XDesktop {
