@@ -242,7 +242,8 @@ QStringList wordsOf(const QString& text) {
 // A point line that glosses an English expression ("take a picture で「写真を撮る」。",
 // "too + 形容詞で「～すぎる」。", "buy 人 物 で「人に物を買う」。"), as the checks compare
 // glosses: the expression's words without articles, "be" and a plural s, so that "take
-// pictures" is "take a picture", and the 人 and 物 that show its use; the gloss's alternatives
+// pictures" is "take a picture", with the 人 and 物 that show its use (but "call 人 back" is
+// "call back", 人 showing only where the object stands); the gloss's alternatives
 // without ～, 人 and a particle at either end, so that 「人にやさしい」 is 「やさしい」; and the
 // English words the line names besides the expression (a contrast, a form, another use).
 struct Gloss {
@@ -255,6 +256,26 @@ QString glossWord(QString word) {
     if (word.size() > 3 && word.endsWith(u's') && !word.endsWith(QStringLiteral("ss")))
         word.chop(1);
     return word;
+}
+
+// The words of a gloss's expression as glosses compare them (see Gloss).
+QStringList glossExpression(const QString& text) {
+    static const QRegularExpression token(QStringLiteral("[a-z]+(?:'[a-z]+)?|人|物"));
+    static const QStringList skipped = {QStringLiteral("a"), QStringLiteral("an"),
+                                        QStringLiteral("the"), QStringLiteral("be")};
+    QStringList tokens;
+    for (auto found = token.globalMatch(text.toLower()); found.hasNext();) {
+        const QString word = found.next().captured();
+        if (!skipped.contains(word)) tokens.append(glossWord(word));
+    }
+    const auto isPlaceholder = [](const QString& word) { return word == u"人" || word == u"物"; };
+    QStringList expression;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const bool onlyShowsPlace = isPlaceholder(tokens[i]) && i > 0 && i + 1 < tokens.size() &&
+                                    !isPlaceholder(tokens[i - 1]) && !isPlaceholder(tokens[i + 1]);
+        if (!onlyShowsPlace) expression.append(tokens[i]);
+    }
+    return expression;
 }
 
 QString glossMeaning(QString meaning) {
@@ -272,14 +293,8 @@ std::optional<Gloss> glossOf(const QString& point) {
     static const QRegularExpression alternatives(QStringLiteral("[、，]"));
     const QRegularExpressionMatch match = gloss.match(point);
     if (!match.hasMatch()) return std::nullopt;
-    static const QStringList skipped = {QStringLiteral("a"), QStringLiteral("an"),
-                                        QStringLiteral("the"), QStringLiteral("be")};
     Gloss made;
-    static const QRegularExpression token(QStringLiteral("[a-z]+(?:'[a-z]+)?|人|物"));
-    for (auto tokens = token.globalMatch(match.captured(1).toLower()); tokens.hasNext();) {
-        const QString word = tokens.next().captured();
-        if (!skipped.contains(word)) made.expression.append(glossWord(word));
-    }
+    made.expression = glossExpression(match.captured(1));
     const QStringList named = wordsOf(match.captured(1));
     for (const QString& alternative : match.captured(2).split(alternatives)) {
         const QString meaning = glossMeaning(alternative);
@@ -320,6 +335,7 @@ TEST(CourseTeaching, GlossRuleKnowsAnExpressionGlossedAgain) {
         {u"this morning「今朝」に前置詞は不要。", u"This morning で「今朝」。", true},
         {u"take a picture で「写真を撮る」。", u"take pictures で「写真を撮る」。", true},
         {u"too + 形容詞で「～すぎる」。", u"too は「～すぎる」。", true},
+        {u"call back で「折り返し電話する」。", u"call 人 back で「折り返し電話する」。", true},
         {u"help は「役立つ、助ける」。", u"help は「助ける、役に立つ」。", true},
         {u"pay は「支払う」。", u"pay は「払う」。", true},
         {u"be kind to 人 で「人にやさしい」。", u"kind to 人 で「やさしい」。", true},
