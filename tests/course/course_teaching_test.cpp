@@ -602,7 +602,7 @@ TEST(CourseTeaching, NoPointStatesAFactOfTheSameWordsAgain) {
 }
 
 // The people of the course. One speaker, a pupil, says every sentence; a sentence names
-// them ("I am Kenta.", "My family name is Sato.", "Please call me Kenta."), and a name the
+// them ("I am Akira.", "My family name is Suzuki.", "Please call me Akira."), and a name the
 // speaker bears is never another person's: "Please ask Ken to call me back." after "I am
 // Ken." would make the speaker a third person. A name is one person throughout, so never
 // both he and she. A name is a capitalised word other than I, or a sentence's first word
