@@ -656,8 +656,8 @@ std::vector<std::string> peopleFaults(const std::vector<Sentence>& course) {
             if (name != speaker) otherUses.try_emplace(name, sentence.english.where());
         const char gender = pronounGender(english);
         if (names.size() != 1 || gender == 0) continue;
-        const auto [first, isNew] =
-            genders.try_emplace(names.front(), gender, sentence.english.where());
+        const auto first =
+            genders.try_emplace(names.front(), gender, sentence.english.where()).first;
         if (first->second.first != gender)
             faults.push_back(sentence.english.where() + ": " + str(names.front()) +
                              " is another person than at " + first->second.second + ": " +
