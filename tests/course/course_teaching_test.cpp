@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace course_check {
@@ -229,54 +230,6 @@ TEST(CourseTeaching, PointLinesUseFullWidthBracketsAndOneEndMark) {
     }
 }
 
-// A point line that glosses an expression ("after school で「放課後」。") teaches it once: a
-// later line glossing the same expression the same way tells the learner nothing new. The
-// key is the expression without its ～ and the gloss without a closing に or で, so that
-// "by は「～のそばに」" and "by ～ で「～のそばに」" are one.
-QString glossKey(const QString& point) {
-    static const QRegularExpression gloss(
-        QStringLiteral("^([A-Za-z' ～+.?-]+?) ?(?:で|は|も)?「([^」]+)」"));
-    const QRegularExpressionMatch match = gloss.match(point);
-    if (!match.hasMatch()) return {};
-    QString expression = match.captured(1).toLower();
-    expression.replace(u'～', u' ');
-    QString meaning = match.captured(2);
-    if (meaning.endsWith(u'に') || meaning.endsWith(u'で')) meaning.chop(1);
-    return expression.simplified() + u'|' + meaning;
-}
-
-TEST(CourseTeaching, GlossRuleKnowsAnExpressionGlossedAgain) {
-    const struct {
-        const char16_t* first;
-        const char16_t* later;
-        bool same;
-    } cases[] = {
-        {u"after school で「放課後」。", u"after school で「放課後に」。", true},
-        {u"by は「～のそばに」。", u"by ～ で「～のそばに」。", true},
-        {u"this morning「今朝」に前置詞は不要。", u"This morning で「今朝」。", true},
-        {u"for me で「私のために」。", u"for me で「私にとって」。", false},
-        {u"hard は「激しく」という意味の副詞。", u"hard は「一生懸命に」という副詞です。", false},
-    };
-    for (const auto& c : cases) {
-        const QString first = glossKey(QString::fromUtf16(c.first));
-        EXPECT_FALSE(first.isEmpty()) << str(QString::fromUtf16(c.first));
-        EXPECT_EQ(first == glossKey(QString::fromUtf16(c.later)), c.same)
-            << str(QString::fromUtf16(c.later));
-    }
-    EXPECT_TRUE(glossKey(QStringLiteral("疑問文は Did を文頭に置きます。")).isEmpty());
-}
-
-TEST(CourseTeaching, NoPointGlossesAnExpressionAgain) {
-    std::map<QString, std::string> glossed; // key -> where it was first taught
-    for (const SourceLine& line : linesOf(Role::Point)) {
-        const QString key = glossKey(line.text);
-        if (key.isEmpty()) continue;
-        const auto [first, isNew] = glossed.try_emplace(key, line.where());
-        EXPECT_TRUE(isNew) << line.where() << ": glosses again what " << first->second
-                           << " taught: " << str(line.text);
-    }
-}
-
 // The words of a text as the checks below compare them: lower case, short forms whole.
 QStringList wordsOf(const QString& text) {
     static const QRegularExpression word(QStringLiteral("[a-z]+(?:'[a-z]+)?"));
@@ -284,6 +237,135 @@ QStringList wordsOf(const QString& text) {
     for (auto match = word.globalMatch(text.toLower()); match.hasNext();)
         words.append(match.next().captured());
     return words;
+}
+
+// A point line that glosses an English expression ("take a picture で「写真を撮る」。",
+// "too + 形容詞で「～すぎる」。", "buy 人 物 で「人に物を買う」。"), as the checks compare
+// glosses: the expression's words without articles, "be" and a plural s, so that "take
+// pictures" is "take a picture", with the 人 and 物 that show its use (but "call 人 back" is
+// "call back", 人 showing only where the object stands); the gloss's alternatives
+// without ～, 人 and a particle at either end, so that 「人にやさしい」 is 「やさしい」; and the
+// English words the line names besides the expression (a contrast, a form, another use).
+struct Gloss {
+    QStringList expression;
+    QStringList meanings;
+    QStringList otherWords;
+};
+
+QString glossWord(QString word) {
+    if (word.size() > 3 && word.endsWith(u's') && !word.endsWith(QStringLiteral("ss")))
+        word.chop(1);
+    return word;
+}
+
+// The words of a gloss's expression as glosses compare them (see Gloss).
+QStringList glossExpression(const QString& text) {
+    static const QRegularExpression token(QStringLiteral("[a-z]+(?:'[a-z]+)?|人|物"));
+    static const QStringList skipped = {QStringLiteral("a"), QStringLiteral("an"),
+                                        QStringLiteral("the"), QStringLiteral("be")};
+    QStringList tokens;
+    for (auto found = token.globalMatch(text.toLower()); found.hasNext();) {
+        const QString word = found.next().captured();
+        if (!skipped.contains(word)) tokens.append(glossWord(word));
+    }
+    const auto isPlaceholder = [](const QString& word) { return word == u"人" || word == u"物"; };
+    QStringList expression;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const bool onlyShowsPlace = isPlaceholder(tokens[i]) && i > 0 && i + 1 < tokens.size() &&
+                                    !isPlaceholder(tokens[i - 1]) && !isPlaceholder(tokens[i + 1]);
+        if (!onlyShowsPlace) expression.append(tokens[i]);
+    }
+    return expression;
+}
+
+QString glossMeaning(QString meaning) {
+    static const QRegularExpression aside(QStringLiteral("（[^）]*）|[～人A-Z ]"));
+    static const QString particles = QStringLiteral("にをでとのは");
+    meaning.remove(aside);
+    if (!meaning.isEmpty() && particles.contains(meaning.front())) meaning.remove(0, 1);
+    if (meaning.endsWith(u'に') || meaning.endsWith(u'で')) meaning.chop(1);
+    return meaning;
+}
+
+std::optional<Gloss> glossOf(const QString& point) {
+    static const QRegularExpression gloss(QStringLiteral(
+        "^((?:[A-Za-z'.?-]+|[～+人物 ]|形容詞|名詞|動詞の原形)+?) ?(?:で|は|も)?「([^」]+)」"));
+    static const QRegularExpression alternatives(QStringLiteral("[、，]"));
+    const QRegularExpressionMatch match = gloss.match(point);
+    if (!match.hasMatch()) return std::nullopt;
+    Gloss made;
+    made.expression = glossExpression(match.captured(1));
+    const QStringList named = wordsOf(match.captured(1));
+    for (const QString& alternative : match.captured(2).split(alternatives)) {
+        const QString meaning = glossMeaning(alternative);
+        if (!meaning.isEmpty()) made.meanings.append(meaning);
+    }
+    for (const QString& word : wordsOf(point.mid(match.capturedEnd())))
+        if (!named.contains(word)) made.otherWords.append(word);
+    if (made.expression.isEmpty() || made.meanings.isEmpty()) return std::nullopt;
+    return made;
+}
+
+// Whether two meanings are one: the same, or one holding the other (払う, 支払う) when the
+// shorter is more than one character.
+bool sameMeaning(const QString& one, const QString& other) {
+    const QString& shorter = one.size() <= other.size() ? one : other;
+    const QString& longer = one.size() <= other.size() ? other : one;
+    return shorter == longer || (shorter.size() > 1 && longer.contains(shorter));
+}
+
+// Whether `later` glosses again what `earlier` taught: the same expression with a meaning
+// in common, and nothing more named beside it.
+bool glossesAgain(const Gloss& earlier, const Gloss& later) {
+    if (earlier.expression != later.expression || !later.otherWords.isEmpty()) return false;
+    return std::any_of(earlier.meanings.begin(), earlier.meanings.end(), [&](const QString& one) {
+        return std::any_of(later.meanings.begin(), later.meanings.end(),
+                           [&](const QString& other) { return sameMeaning(one, other); });
+    });
+}
+
+TEST(CourseTeaching, GlossRuleKnowsAnExpressionGlossedAgain) {
+    const struct {
+        const char16_t* first;
+        const char16_t* later;
+        bool again;
+    } cases[] = {
+        {u"after school で「放課後」。", u"after school で「放課後に」。", true},
+        {u"by は「～のそばに」。", u"by ～ で「～のそばに」。", true},
+        {u"this morning「今朝」に前置詞は不要。", u"This morning で「今朝」。", true},
+        {u"take a picture で「写真を撮る」。", u"take pictures で「写真を撮る」。", true},
+        {u"too + 形容詞で「～すぎる」。", u"too は「～すぎる」。", true},
+        {u"call back で「折り返し電話する」。", u"call 人 back で「折り返し電話する」。", true},
+        {u"help は「役立つ、助ける」。", u"help は「助ける、役に立つ」。", true},
+        {u"pay は「支払う」。", u"pay は「払う」。", true},
+        {u"be kind to 人 で「人にやさしい」。", u"kind to 人 で「やさしい」。", true},
+        {u"for me で「私のために」。", u"for me で「私にとって」。", false},
+        {u"hard は「激しく」という意味の副詞。", u"hard は「一生懸命に」という副詞です。", false},
+        {u"now は「今では、もう」の意味です。", u"now は「今」。", false},
+        {u"kind は「やさしい」。", u"be kind to 人 で「人にやさしい」。", false}, // a use
+        {u"buy は「買う」。", u"buy 人 物 で「人に物を買う」。", false},
+        {u"pay は「払う」。", u"pay は「払う」。現金なら in cash。", false}, // a contrast
+    };
+    for (const auto& c : cases) {
+        const std::optional<Gloss> first = glossOf(QString::fromUtf16(c.first));
+        const std::optional<Gloss> later = glossOf(QString::fromUtf16(c.later));
+        ASSERT_TRUE(first && later) << str(QString::fromUtf16(c.later));
+        EXPECT_EQ(glossesAgain(*first, *later), c.again) << str(QString::fromUtf16(c.later));
+    }
+    EXPECT_FALSE(glossOf(QStringLiteral("疑問文は Did を文頭に置きます。")));
+    EXPECT_FALSE(glossOf(QStringLiteral("「これは～です」は This is ～. で表します。")));
+}
+
+TEST(CourseTeaching, NoPointGlossesAnExpressionAgain) {
+    std::vector<std::pair<Gloss, std::string>> taught; // each gloss and where it stands
+    for (const SourceLine& line : linesOf(Role::Point)) {
+        const std::optional<Gloss> gloss = glossOf(line.text);
+        if (!gloss) continue;
+        for (const auto& [earlier, where] : taught)
+            EXPECT_FALSE(glossesAgain(earlier, *gloss)) << line.where() << ": glosses again what "
+                                                        << where << " taught: " << str(line.text);
+        taught.emplace_back(*gloss, line.where());
+    }
 }
 
 // Whether `text` holds `phrase` as whole words.
@@ -517,6 +599,189 @@ TEST(CourseTeaching, NoPointStatesAFactOfTheSameWordsAgain) {
         for (const QString& key : keys)
             stated.try_emplace(key, line.where());
     }
+}
+
+// The people of the course. One speaker, a pupil, says every sentence; a sentence names
+// them ("I am Akira.", "My family name is Suzuki.", "Please call me Akira."), and a name the
+// speaker bears is never another person's: "Please ask Ken to call me back." after "I am
+// Ken." would make the speaker a third person. A name is one person throughout, so never
+// both he and she. A name is a capitalised word other than I, or a sentence's first word
+// when no sentence of the course writes it in lower case.
+QStringList namesIn(const QString& english, const std::set<QString>& lowerCaseWords) {
+    static const QRegularExpression capitalised(QStringLiteral("\\b[A-Z][a-z]+\\b"));
+    QStringList names;
+    for (auto match = capitalised.globalMatch(english); match.hasNext();) {
+        const QRegularExpressionMatch name = match.next();
+        if (name.capturedStart() > 0 || !lowerCaseWords.contains(name.captured().toLower()))
+            names.append(name.captured());
+    }
+    return names;
+}
+
+QString speakerNameIn(const QString& english) {
+    static const QRegularExpression naming(QStringLiteral(
+        "\\b(?:I am|I'm|[Mm]y (?:family |first )?name is|call me) ([A-Z][a-z]+)\\b"));
+    return naming.match(english).captured(1);
+}
+
+// 'm' or 'f' for the one person a sentence's pronouns stand for, or 0 when it has none.
+char pronounGender(const QString& english) {
+    static const QStringList he = {QStringLiteral("he"), QStringLiteral("him"),
+                                   QStringLiteral("his")};
+    static const QStringList she = {QStringLiteral("she"), QStringLiteral("her"),
+                                    QStringLiteral("hers")};
+    for (const QString& word : wordsOf(english)) {
+        if (he.contains(word)) return 'm';
+        if (she.contains(word)) return 'f';
+    }
+    return 0;
+}
+
+std::vector<std::string> peopleFaults(const std::vector<Sentence>& course) {
+    std::set<QString> lowerCaseWords;
+    for (const Sentence& sentence : course) {
+        static const QRegularExpression lower(QStringLiteral("\\b[a-z]+\\b"));
+        for (auto match = lower.globalMatch(sentence.english.text); match.hasNext();)
+            lowerCaseWords.insert(match.next().captured());
+    }
+    std::map<QString, std::string> speakerNames, otherUses; // name -> where first so used
+    std::map<QString, std::pair<char, std::string>> genders;
+    std::vector<std::string> faults;
+    for (const Sentence& sentence : course) {
+        const QString& english = sentence.english.text;
+        const QString speaker = speakerNameIn(english);
+        if (!speaker.isEmpty()) speakerNames.try_emplace(speaker, sentence.english.where());
+        const QStringList names = namesIn(english, lowerCaseWords);
+        for (const QString& name : names)
+            if (name != speaker) otherUses.try_emplace(name, sentence.english.where());
+        const char gender = pronounGender(english);
+        if (names.size() != 1 || gender == 0) continue;
+        const auto first =
+            genders.try_emplace(names.front(), gender, sentence.english.where()).first;
+        if (first->second.first != gender)
+            faults.push_back(sentence.english.where() + ": " + str(names.front()) +
+                             " is another person than at " + first->second.second + ": " +
+                             str(english));
+    }
+    for (const auto& [name, where] : speakerNames)
+        if (otherUses.contains(name))
+            faults.push_back(where + ": the speaker is " + str(name) +
+                             ", who is another person at " + otherUses[name]);
+    return faults;
+}
+
+TEST(CourseTeaching, PeopleRuleFindsASpeakerNamedAsAnotherAndANameForTwo) {
+    const auto faultsOf = [](std::initializer_list<const char16_t*> english) {
+        std::vector<Sentence> course;
+        for (const char16_t* text : english)
+            course.push_back(fixture(text, u"point。"));
+        return peopleFaults(course).size();
+    };
+    EXPECT_EQ(faultsOf({u"I am Ken.", u"Please ask Ken to call me back."}), 1u);
+    EXPECT_EQ(faultsOf({u"Ken can run fast.", u"Please call me Ken."}), 1u);
+    EXPECT_EQ(faultsOf({u"My family name is Sato.", u"Sato is my friend."}), 1u);
+    EXPECT_EQ(faultsOf({u"Ken is as tall as his father.", u"Ken lost her key."}), 1u);
+    EXPECT_EQ(faultsOf({u"I am Kenta.", u"Please call me Kenta.", u"Ken can run fast.",
+                        u"Ken is as tall as his father.", u"Emi and Ken like her."}),
+              0u);
+    EXPECT_EQ(faultsOf({u"I am a student.", u"This is my bag.", u"My name is Kenta."}), 0u);
+}
+
+TEST(CourseTeaching, EveryNameIsOnePersonAndTheSpeakerNoOtherOne) {
+    for (const std::string& fault : peopleFaults(sentences()))
+        ADD_FAILURE() << fault;
+}
+
+// Grammar a sentence uses only after a point line has named it in its own terms: the form
+// each grammar takes in a sentence, found in its words (short forms whole), and what a
+// point says when it teaches it. Words in -ed that are adjectives (tired, interested) are
+// no past participles.
+struct GrammarForm {
+    const char* name;
+    QRegularExpression use;
+    QRegularExpression taught;
+};
+
+const std::vector<GrammarForm>& grammarForms() {
+    static const std::vector<GrammarForm> forms = [] {
+        const QString participle = QStringLiteral(
+            "(?!(?:tired|excited|interested|worried|surprised|hundred)\\b)"
+            "(?:been|eaten|seen|ridden|heard|known|taken|left|had|made|done|gone|lost|built|"
+            "written|spoken|grown|sent|given|broken|found|told|bought|paid|held|kept|met|sold|"
+            "taught|thought|brought|caught|felt|hurt|understood|won|worn|stolen|[a-z]+[^e ]ed)\\b");
+        const auto rule = [](const QString& pattern) { return QRegularExpression(pattern); };
+        return std::vector<GrammarForm>{
+            {"present perfect",
+             rule("\\b(?:have|has|i've|we've|you've|haven't|hasn't)(?: [a-z]+)?"
+                  "(?: (?:just|already|never|ever|not))? " +
+                  participle),
+             rule("(?:have|has) ?\\+ ?過去分詞")},
+            {"passive",
+             rule("\\b(?:am|is|are|was|were|be|been|i'm|it's|isn't|aren't|wasn't|weren't)"
+                  "(?: [a-z]+){0,2}? " +
+                  participle),
+             rule("be(?: 動詞)? ?\\+ ?過去分詞")},
+            {"comparative", rule("\\b(?:than|more|better|worse)\\b"), rule("比較級")},
+            {"will", rule("\\b(?:will|i'll|you'll|we'll|won't)\\b"), rule("will ?\\+ ?動詞の原形")},
+            {"going to", rule("\\bgoing to (?!(?:the|a|my|your|school|bed)\\b)"),
+             rule("going to ?\\+ ?動詞の原形")},
+        };
+    }();
+    return forms;
+}
+
+// One text for each grammar form that a sentence of `course` uses before a point line (its
+// own or an earlier one) names it.
+std::vector<std::string> untaughtGrammarFaults(const std::vector<Sentence>& course) {
+    std::vector<std::string> faults;
+    std::set<std::string> taught, reported;
+    for (const Sentence& sentence : course) {
+        const QString words = wordsOf(sentence.english.text).join(u' ');
+        for (const GrammarForm& form : grammarForms()) {
+            for (const QString& point : sentence.points)
+                if (form.taught.match(point).hasMatch()) taught.insert(form.name);
+            if (form.use.match(words).hasMatch() && !taught.contains(form.name) &&
+                reported.insert(form.name).second)
+                faults.push_back(sentence.english.where() + ": the " + form.name +
+                                 " before a point names it: " + str(sentence.english.text));
+        }
+    }
+    return faults;
+}
+
+TEST(CourseTeaching, GrammarRuleFindsAFormUsedBeforeAPointNamesIt) {
+    const struct {
+        const char16_t* english;
+        const char16_t* point;
+        size_t faults;
+    } cases[] = {
+        {u"I have been to Kyoto.", u"have + 過去分詞で経験を表します。", 0},
+        {u"Have you ever eaten sushi?", u"eat の過去分詞は eaten です。", 1},
+        {u"Ken has already left.", u"already は「すでに」。", 1},
+        {u"This temple was built long ago.", u"be 動詞 + 過去分詞で受け身。", 0},
+        {u"When was this photo taken?", u"photo は「写真」。", 1},
+        {u"We were tired on Sunday.", u"tired は「疲れた」。", 0},
+        {u"I have two pencils.", u"have は「持っている」。", 0},
+        {u"My bag is bigger than yours.", u"big は g を重ねて bigger。", 1},
+        {u"Your plan is better than mine.", u"good の比較級は better。", 0},
+        {u"It will rain tomorrow.", u"rain は「雨が降る」。", 1},
+        {u"I'll clean my room.", u"I'll は I will の短縮形。", 1},
+        {u"I'm going to visit Kyoto.", u"visit は「訪ねる」。", 1},
+        {u"I'm going to school.", u"school は「学校」。", 0},
+    };
+    for (const auto& c : cases) {
+        const Sentence sentence = fixture(c.english, c.point);
+        EXPECT_EQ(untaughtGrammarFaults({sentence}).size(), c.faults) << str(sentence.english.text);
+    }
+    const Sentence teaches = fixture(u"I'll go.", u"will + 動詞の原形で未来を表します。");
+    const Sentence uses = fixture(u"It will rain.", u"rain は「雨が降る」。");
+    EXPECT_TRUE(untaughtGrammarFaults({teaches, uses}).empty());
+    EXPECT_EQ(untaughtGrammarFaults({uses, teaches, uses}).size(), 1u);
+}
+
+TEST(CourseTeaching, GrammarFormsAreNamedBeforeUse) {
+    for (const std::string& fault : untaughtGrammarFaults(sentences()))
+        ADD_FAILURE() << fault;
 }
 
 } // namespace
