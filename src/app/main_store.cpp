@@ -9,7 +9,6 @@
 #include "toolkit/componentstream.h"
 #include "toolkit/errors.h"
 
-#include <QFileInfo>
 #include <QTime>
 
 namespace lumina {
@@ -80,9 +79,9 @@ void MainWindow::SaveState() {
     if (saveFileKept_) return;
     copyIntoRecord(st);
     const std::string record = encodeRecord(st.saveData);
-    const QString savePath = app.path(kSavePath);
+    const tk::files::Place savePath = app.path(kSavePath);
     // A data folder without savedata/ gets one at its first save.
-    tk::files::ensureFolder(QFileInfo(savePath).absolutePath());
+    tk::files::ensureFolder(savePath.parent());
     tk::files::replaceAtomically(savePath, QByteArray::fromStdString(record));
     if (fontFileKept_) return;
     const std::string stream =
@@ -91,7 +90,7 @@ void MainWindow::SaveState() {
 }
 
 void MainWindow::LoadState() {
-    const QString savePath = app.path(kSavePath);
+    const tk::files::Place savePath = app.path(kSavePath);
     const tk::files::ReadResult save =
         tk::files::readFile(savePath, tk::files::limits::kSaveFile, tk::files::Extent::Prefix);
     if (!save.ok()) {
@@ -121,11 +120,11 @@ void MainWindow::LoadState() {
                                         "これまでの記録はファイルに残っています。\n"
                                         "ファイルの持ち主か管理者に、書き込めるようにしてもらって"
                                         "から、ルミナを起動し直してください。\n\n%1\n%2")
-                             .arg(savePath, tk::systemReason(blocker));
+                             .arg(savePath.shown, tk::systemReason(blocker));
     }
 }
 
-void MainWindow::loadFontFile(const QString& fontPath) {
+void MainWindow::loadFontFile(const tk::files::Place& fontPath) {
     // Without a font file the sentence keeps the standard font.
     if (!tk::files::exists(fontPath)) return;
     const tk::files::ReadResult read =
@@ -151,7 +150,7 @@ void MainWindow::loadFontFile(const QString& fontPath) {
     setAsideDamaged(fontPath, Damaged::FontFile);
 }
 
-void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
+void MainWindow::setAsideDamaged(const tk::files::Place& path, Damaged kind) {
     const QDate today = app.services.clock->today();
     const QTime now = QTime::fromMSecsSinceStartOfDay(app.services.clock->millisecondsOfDay());
     const QString suffix = QStringLiteral(".damaged-") +
@@ -172,7 +171,7 @@ void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
                              "元のファイルはそのまま残します。\n"
                              "下の原因を取り除いて（ディスクがいっぱいなら空きを作って）から、"
                              "ルミナを起動し直してください。\n\n%4")
-                             .arg(what, path,
+                             .arg(what, path.shown,
                                   save ? QStringLiteral("今回の学習の記録は保存しません。")
                                        : QStringLiteral("英文のフォントは保存しません。"),
                                   *failure);
@@ -183,7 +182,7 @@ void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
                          .arg(what,
                               save ? QStringLiteral("読み込めたところまでを使います。")
                                    : QStringLiteral("英文は標準のフォントで表示します。"),
-                              path, copy);
+                              path.shown, copy);
 }
 
 void MainWindow::SaveTestResult() {

@@ -220,11 +220,11 @@ private:
     // learner reads.
     void failStartUp(const QString& report);
     // Reads the font file onto the English sentence, after the save file was read.
-    void loadFontFile(const QString& fontPath);
+    void loadFontFile(const tk::files::Place& fontPath);
     // Copies a damaged file beside itself before the session's saves replace it, and tells
     // the learner the copy's name; a file that cannot be copied is kept as it is instead.
     enum class Damaged { SaveFile, FontFile };
-    void setAsideDamaged(const QString& path, Damaged kind);
+    void setAsideDamaged(const tk::files::Place& path, Damaged kind);
     // Places and shows the answer box with the keyboard, ready for typing.
     void showAnswerBox();
     // Hides the English sentence, the translation and the points.

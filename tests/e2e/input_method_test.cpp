@@ -4,13 +4,13 @@
 // typed, and the answer is checked.
 #include "input_method.h"
 #include "support/built_course.h"
+#include "support/temporary_folder.h"
 #include "x_desktop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST_P(UnderAnInputMethod, TheAnswerBoxTakesTheKeysAsTyped) {
     ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
     InputMethodSession session(GetParam().method, GetParam().engine, x.name());
     ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-    QTemporaryDir data;
+    testing_support::TemporaryFolder data;
     ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
     // The trainer runs as the session's user, who may not reach the build folder (a clone
     // in root's home): it goes along with its data folder.
