@@ -314,6 +314,7 @@ void MainWindow::InitState() {
     saveFileKept_ = false;
     fontFileKept_ = false;
     storeNotices_.clear();
+    forgetSaveFile();
     if (const tk::files::Place saveFolder = app.path("\\savedata"); savedataIsAFile(saveFolder)) {
         storeNotices_ << QStringLiteral(
                              "学習の記録を置く savedata がフォルダーではなくファイルなので、"
