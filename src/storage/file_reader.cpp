@@ -30,6 +30,10 @@ Place::Place(const QString& path) : name(QFile::encodeName(path)), shown(path) {
     if (name.isEmpty()) name = ".";
 }
 
+Place::Place(const char* path) : name(path), shown(QFile::decodeName(name)) {
+    if (name.isEmpty()) name = ".";
+}
+
 Place::Place(std::shared_ptr<const Folder> folder_, const QByteArray& name_, const QString& shown_)
     : folder(std::move(folder_)), name(name_.isEmpty() ? QByteArray(".") : name_), shown(shown_) {}
 

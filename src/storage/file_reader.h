@@ -44,7 +44,8 @@ private:
 // `shown` is the path the learner knows, for messages only; it is never opened.
 struct Place {
     Place(const QString& path); // NOLINT: any path the program names outright is a place
-    Place(const char* path) : Place(QString::fromUtf8(path)) {}
+    // A path as the system's bytes, which need not be text.
+    Place(const char* path); // NOLINT
     Place(std::shared_ptr<const Folder> folder, const QByteArray& name, const QString& shown);
     // The folder itself.
     explicit Place(const std::shared_ptr<const Folder>& folder);

@@ -57,7 +57,9 @@ TEST_P(UnderAnInputMethod, TheAnswerBoxTakesTheKeysAsTyped) {
     QProcess trainer;
     session.prepare(trainer);
     trainer.setWorkingDirectory(data.path());
-    trainer.start(program, {});
+    // Named from the folder it starts in: the session's user may not follow this process's
+    // own name of the folder.
+    trainer.start(QStringLiteral("./lumina"), {});
     ASSERT_TRUE(trainer.waitForStarted());
     const QString window = waitForWindow("ルミナ");
     ASSERT_FALSE(window.isEmpty());
