@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 class NoSound : public tk::SoundPlayer {
 public:
-    void play(const QString&) override {}
+    void play(const tk::files::Place&) override {}
     void beep() override {}
 };
 
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
     tk::SystemClock clock;
     NoReports reports;
     lumina::Services services;
-    services.baseDir =
-        argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(LUMINA_DATA_DIR);
+    const QByteArray folder = argc >= 2 ? QByteArray(argv[1]) : QByteArray(LUMINA_DATA_DIR);
+    services.dataFolder = tk::files::Folder::open(folder, QFile::decodeName(folder));
     services.sound = &sound;
     services.clock = &clock;
     services.errors = &reports;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     lumina::display::platformOpened();
     lumina::fitScaleToScreen(argv);
     application.setQuitOnLastWindowClosed(false);
-    lumina::DesktopProgram trainer(QDir::currentPath());
+    lumina::DesktopProgram trainer(tk::files::Folder::open(".", QDir::currentPath()));
     if (trainer.handedOver()) return 0;
     if (!trainer.showMainWindow()) return 1;
     lumina::startup::reportWhenPainted(*trainer.program().mainWindow, linger, [&] {

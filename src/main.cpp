@@ -5,23 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <climits>
-#include <unistd.h>
-
-namespace {
-
-// The data folder, which is the current directory, by the name the program opens its files
-// under: its path, or "." when the path holds bytes that are not UTF-8 and would not survive
-// the way to a name and back.
-QString dataFolder() {
-    const QString current = QDir::currentPath();
-    char bytes[PATH_MAX];
-    return getcwd(bytes, sizeof bytes) && QFile::encodeName(current) == bytes ? current
-                                                                              : QStringLiteral(".");
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // Qt would end the process in English on a display it cannot open, and wait for good on
@@ -32,7 +15,10 @@ int main(int argc, char** argv) {
     lumina::display::platformOpened();
     lumina::fitScaleToScreen(argv);
     application.setQuitOnLastWindowClosed(false);
-    lumina::DesktopProgram trainer(dataFolder());
+    // The data folder is the current directory, opened here once: whatever bytes its path
+    // holds, every file under it is reached through it. Messages name it as the system's
+    // text of its path.
+    lumina::DesktopProgram trainer(tk::files::Folder::open(".", QDir::currentPath()));
     if (trainer.handedOver()) return 0;
     if (!trainer.showMainWindow()) return 1;
     return application.exec();

@@ -121,20 +121,21 @@ void fitScaleToScreen(char** argv) {
     // Not started again: the program goes on at the desktop's scale.
 }
 
-DesktopProgram::DesktopProgram(const QString& baseDir) : claim_(baseDir) {
+DesktopProgram::DesktopProgram(std::shared_ptr<const tk::files::Folder> dataFolder)
+    : claim_(*dataFolder) {
     tk::installFontSubstitutes();
     if (qtTexts_.load(QStringLiteral("qtbase_ja"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts_);
     if (claim_.outcome() == tk::DataFolderClaim::Outcome::Unreachable)
-        errors_.report(
-            QStringLiteral("このフォルダーのルミナはすでに起動しています。\n%1").arg(baseDir));
+        errors_.report(QStringLiteral("このフォルダーのルミナはすでに起動しています。\n%1")
+                           .arg(dataFolder->shown()));
     if (claim_.outcome() != tk::DataFolderClaim::Outcome::Ours) return;
     // The sound server is contacted now, on the player's own thread, while the window is
     // made: the first frame waits for none of it, and no sound waits for it.
     sound_ = std::make_unique<tk::PulseSoundPlayer>();
     Services services;
-    services.baseDir = baseDir;
+    services.dataFolder = std::move(dataFolder);
     services.sound = sound_.get();
     services.clock = &clock_;
     services.errors = &errors_;

@@ -34,7 +34,7 @@ public:
     // main window and the splash; the main window is not shown yet. When another copy runs
     // on the folder, creates nothing: that copy is brought to the front, or the learner is
     // told it could not be reached.
-    explicit DesktopProgram(const QString& baseDir);
+    explicit DesktopProgram(std::shared_ptr<const tk::files::Folder> dataFolder);
     ~DesktopProgram();
     // Another copy runs on the folder and came to the front in this one's place.
     bool handedOver() const { return claim_.outcome() == tk::DataFolderClaim::Outcome::HandedOver; }

@@ -9,7 +9,7 @@ QStringList MainWindow::LoadTexts() {
     texts.clear();
     QStringList unread;
     for (int n = 1; n <= kLessonFiles; ++n) {
-        const QString path = app.path("\\text\\c" + std::to_string(n) + ".txt");
+        const tk::files::Place path = app.path("\\text\\c" + std::to_string(n) + ".txt");
         if (!tk::files::exists(path)) {
             texts.appendMissingFile();
             continue;

@@ -48,11 +48,13 @@ void MainWindow::enterChapter() {
 
 void MainWindow::img_checkClick() {
     if (st.step == kCheckStep || Lbl_eibun->isHidden()) return;
-    const CheckAdd outcome = addToChecklist(st.sentence.checklist, currentSentence());
+    const int n = currentSentence();
+    const CheckAdd outcome = addToChecklist(st.sentence.checklist, n);
     if (outcome == CheckAdd::Full) {
         app.messageDialog->ShowDialog(5);
         return;
     }
+    keepChange(checklistChange([n](auto& checklist) { addToChecklist(checklist, n); }));
     SaveState();
     app.messageDialog->ShowDialog(outcome == CheckAdd::AlreadyThere ? 2 : 1);
 }
@@ -62,6 +64,7 @@ void MainWindow::img_deleteClick() {
     const int n = currentSentence();
     if (n == 0) return;
     const bool found = removeFromChecklist(st.sentence.checklist, n);
+    keepChange(checklistChange([n](auto& checklist) { removeFromChecklist(checklist, n); }));
     BuildOrder(st.step, st.chapter);
     RefreshMode();
     SaveState();

@@ -10,8 +10,8 @@
 #include "text/codec.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace lumina {
 
@@ -250,7 +250,7 @@ void MainWindow::FormCreate() {
 
 void MainWindow::InitMainWindow() {
     SetStandardFont();
-    const QString savePath = app.path("\\savedata\\save.dat");
+    const tk::files::Place savePath = app.path("\\savedata\\save.dat");
     // A file that stays read-only is still read; LoadState keeps it as it is.
     if (tk::files::exists(savePath) && tk::files::isReadOnly(savePath))
         tk::failureOf([&] { tk::files::makeWritable(savePath); });
@@ -291,9 +291,9 @@ void MainWindow::InitMainWindow() {
 
 namespace {
 
-bool savedataIsAFile(const QString& path) {
-    const QFileInfo entry(path);
-    return entry.exists() && !entry.isDir();
+bool savedataIsAFile(const tk::files::Place& place) {
+    struct stat info {};
+    return ::fstatat(place.at(), place.systemName(), &info, 0) == 0 && !S_ISDIR(info.st_mode);
 }
 
 } // namespace
@@ -314,14 +314,15 @@ void MainWindow::InitState() {
     saveFileKept_ = false;
     fontFileKept_ = false;
     storeNotices_.clear();
-    if (const QString saveFolder = app.path("\\savedata"); savedataIsAFile(saveFolder)) {
+    forgetSaveFile();
+    if (const tk::files::Place saveFolder = app.path("\\savedata"); savedataIsAFile(saveFolder)) {
         storeNotices_ << QStringLiteral(
                              "学習の記録を置く savedata がフォルダーではなくファイルなので、"
                              "記録を読むことも保存することもできません。"
                              "ファイルの savedata はそのまま残します。\n"
                              "savedata という名前のファイルを別の名前に変えるか別の場所へ移して"
                              "から、ルミナを起動し直してください。\n\n%1")
-                             .arg(saveFolder);
+                             .arg(saveFolder.shown);
     } else if (tk::files::exists(app.path("\\savedata\\save.dat"))) {
         LoadState();
     }

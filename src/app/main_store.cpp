@@ -9,7 +9,6 @@
 #include "toolkit/componentstream.h"
 #include "toolkit/errors.h"
 
-#include <QFileInfo>
 #include <QTime>
 
 namespace lumina {
@@ -50,6 +49,13 @@ tk::LabelProperties storedProperties(const tk::Label& label) {
     return stored;
 }
 
+// The record a save would write from the live state, which stays as it is.
+SaveData recordOf(const State& state) {
+    State copy = state;
+    copyIntoRecord(copy);
+    return copy.saveData;
+}
+
 // Applies the properties a stream holds to the live label; the others stay as they are.
 void applyProperties(tk::Label& label, const tk::LabelProperties& stored) {
     label.move(stored.left.value_or(label.x()), stored.top.value_or(label.y()));
@@ -77,21 +83,75 @@ void applyProperties(tk::Label& label, const tk::LabelProperties& stored) {
 } // namespace
 
 void MainWindow::SaveState() {
-    if (saveFileKept_) return;
+    if (saveFileKept_) {
+        changesSinceSave_.clear();
+        return;
+    }
     copyIntoRecord(st);
-    const std::string record = encodeRecord(st.saveData);
-    const QString savePath = app.path(kSavePath);
+    const SaveData mine = st.saveData;
+    const tk::files::Place savePath = app.path(kSavePath);
     // A data folder without savedata/ gets one at its first save.
-    tk::files::ensureFolder(QFileInfo(savePath).absolutePath());
-    tk::files::replaceAtomically(savePath, QByteArray::fromStdString(record));
+    tk::files::ensureFolder(savePath.parent());
+    // The file is read again just before it is replaced, so that what another copy saved in
+    // between is lost only when it lands in the moment of the rename.
+    if (const std::optional<SaveData> other = savedElsewhere(savePath))
+        takeInMerged(mergeRecord(*other, viewAtSave_, mine, changesSinceSave_));
+    if (saveFileKept_) return;
+    const QByteArray record = QByteArray::fromStdString(encodeRecord(st.saveData));
+    tk::files::replaceAtomically(savePath, record);
+    savedBytes_ = record;
+    viewAtSave_ = mine;
+    changesSinceSave_.clear();
     if (fontFileKept_) return;
     const std::string stream =
         tk::writeLabelStream("TLabel", "Lbl_eibun", storedProperties(*Lbl_eibun));
     tk::files::replaceAtomically(app.path(kFontPath), QByteArray::fromStdString(stream));
 }
 
+void MainWindow::keepChange(RecordChange change) {
+    changesSinceSave_.push_back(std::move(change));
+}
+
+void MainWindow::forgetSaveFile() {
+    savedBytes_.clear();
+    viewAtSave_ = recordOf(st);
+    changesSinceSave_.clear();
+}
+
+std::optional<SaveData> MainWindow::savedElsewhere(const tk::files::Place& savePath) {
+    // The contents decide, not the file's time: another computer's clock, or a rename within
+    // the same tick, says nothing of what changed.
+    const tk::files::ReadResult now =
+        tk::files::readFile(savePath, tk::files::limits::kSaveFile, tk::files::Extent::Prefix);
+    const bool gone = now.failure == tk::files::ReadFailure::Open && now.errorNumber == ENOENT;
+    if (gone || (now.ok() && now.bytes == savedBytes_)) return std::nullopt;
+    if (now.ok() && now.bytes.size() == qsizetype(kRecordSize))
+        return decodeRecord(bytesOf(now.bytes));
+    // What cannot be taken in is kept beside the new save, and the learner told where.
+    const qsizetype told = storeNotices_.size();
+    if (now.ok() && !now.bytes.isEmpty()) setAsideDamaged(savePath, Damaged::SaveFile);
+    for (const QString& notice : storeNotices_.mid(told))
+        app.services.errors->report(notice);
+    return std::nullopt;
+}
+
+void MainWindow::takeInMerged(const SaveData& merged) {
+    const bool othersProgress = merged != st.saveData;
+    st.saveData = merged;
+    const std::array<std::int32_t, kChecklistSlots> checklist = merged.checklist;
+    std::copy(checklist.begin(), checklist.end(), st.sentence.checklist.begin());
+    if (st.step == kCheckStep) {
+        BuildOrder(st.step, st.chapter);
+        RefreshMode();
+    }
+    if (!othersProgress || toldOfMerge_) return;
+    toldOfMerge_ = true;
+    app.services.errors->report(
+        QStringLiteral("別のコンピューターで保存された記録と合わせました。"));
+}
+
 void MainWindow::LoadState() {
-    const QString savePath = app.path(kSavePath);
+    const tk::files::Place savePath = app.path(kSavePath);
     const tk::files::ReadResult save =
         tk::files::readFile(savePath, tk::files::limits::kSaveFile, tk::files::Extent::Prefix);
     if (!save.ok()) {
@@ -112,6 +172,8 @@ void MainWindow::LoadState() {
     copyIntoRecord(st);
     const bool whole = readRecordPrefix(st.saveData, bytesOf(save.bytes));
     copyOutOfRecord(st);
+    savedBytes_ = save.bytes;
+    viewAtSave_ = recordOf(st);
     if (!whole) setAsideDamaged(savePath, Damaged::SaveFile);
     loadFontFile(app.path(kFontPath));
     if (const int blocker = tk::files::writeBlocker(savePath)) {
@@ -121,11 +183,11 @@ void MainWindow::LoadState() {
                                         "これまでの記録はファイルに残っています。\n"
                                         "ファイルの持ち主か管理者に、書き込めるようにしてもらって"
                                         "から、ルミナを起動し直してください。\n\n%1\n%2")
-                             .arg(savePath, tk::systemReason(blocker));
+                             .arg(savePath.shown, tk::systemReason(blocker));
     }
 }
 
-void MainWindow::loadFontFile(const QString& fontPath) {
+void MainWindow::loadFontFile(const tk::files::Place& fontPath) {
     // Without a font file the sentence keeps the standard font.
     if (!tk::files::exists(fontPath)) return;
     const tk::files::ReadResult read =
@@ -151,7 +213,7 @@ void MainWindow::loadFontFile(const QString& fontPath) {
     setAsideDamaged(fontPath, Damaged::FontFile);
 }
 
-void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
+void MainWindow::setAsideDamaged(const tk::files::Place& path, Damaged kind) {
     const QDate today = app.services.clock->today();
     const QTime now = QTime::fromMSecsSinceStartOfDay(app.services.clock->millisecondsOfDay());
     const QString suffix = QStringLiteral(".damaged-") +
@@ -172,7 +234,7 @@ void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
                              "元のファイルはそのまま残します。\n"
                              "下の原因を取り除いて（ディスクがいっぱいなら空きを作って）から、"
                              "ルミナを起動し直してください。\n\n%4")
-                             .arg(what, path,
+                             .arg(what, path.shown,
                                   save ? QStringLiteral("今回の学習の記録は保存しません。")
                                        : QStringLiteral("英文のフォントは保存しません。"),
                                   *failure);
@@ -183,26 +245,36 @@ void MainWindow::setAsideDamaged(const QString& path, Damaged kind) {
                          .arg(what,
                               save ? QStringLiteral("読み込めたところまでを使います。")
                                    : QStringLiteral("英文は標準のフォントで表示します。"),
-                              path, copy);
+                              path.shown, copy);
 }
 
 void MainWindow::SaveTestResult() {
     const QDate today = app.services.clock->today();
     const SaveData before = st.saveData;
-    storeResult(st.saveData, resultEntry(st.step, st.chapter), st.score,
-                dateText(today.month(), today.day()));
+    const RecordChange store = [entry = resultEntry(st.step, st.chapter), score = st.score,
+                                date = dateText(today.month(), today.day())](SaveData& record) {
+        storeResult(record, entry, score, date);
+    };
+    store(st.saveData);
+    const std::size_t kept = changesSinceSave_.size();
+    keepChange(store);
     // A result that did not reach the file is taken back, so that answering the question
     // again after a failed save does not store the same test twice.
     try {
         SaveState();
     } catch (...) {
         st.saveData = before;
+        if (changesSinceSave_.size() > kept)
+            changesSinceSave_.erase(changesSinceSave_.begin() + std::ptrdiff_t(kept),
+                                    changesSinceSave_.end());
         throw;
     }
 }
 
 void MainWindow::ClearResults(unsigned k) {
-    clearResults(st.saveData, k);
+    const RecordChange clear = [k](SaveData& record) { clearResults(record, k); };
+    clear(st.saveData);
+    keepChange(clear);
 }
 
 } // namespace lumina

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/program.h"
+#include "app/record.h"
 #include "app/rules.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/edit.h"
@@ -16,6 +17,7 @@
 #include "toolkit/timer.h"
 
 #include <QStringList>
+#include <optional>
 #include <string>
 
 namespace lumina {
@@ -186,8 +188,14 @@ public:
     void img_settingClick(); // opens the settings window; in settings_window.cpp
 
     // Save file and results store.
-    // Writes nothing while a file is kept (see saveFileKept_).
+    // Writes nothing while a file is kept (see saveFileKept_). When another copy of the
+    // program (on another computer, on the same folder) saved since this one last read or
+    // wrote the file, its record is read and this copy's changes are made to it: neither
+    // side's progress is lost, and the record in memory becomes the one written.
     void SaveState();
+    // Keeps `change`, which the command has made to the record in memory, to be made again
+    // to the record on disk at the next save should another copy have saved meanwhile.
+    void keepChange(RecordChange change);
     // Whether this session's progress is not kept: the save file is kept as it was.
     bool savingOff() const { return saveFileKept_; }
     // Reads the save file, then the font file. A damaged file (a short save file, a font
@@ -220,11 +228,20 @@ private:
     // learner reads.
     void failStartUp(const QString& report);
     // Reads the font file onto the English sentence, after the save file was read.
-    void loadFontFile(const QString& fontPath);
+    void loadFontFile(const tk::files::Place& fontPath);
     // Copies a damaged file beside itself before the session's saves replace it, and tells
     // the learner the copy's name; a file that cannot be copied is kept as it is instead.
     enum class Damaged { SaveFile, FontFile };
-    void setAsideDamaged(const QString& path, Damaged kind);
+    void setAsideDamaged(const tk::files::Place& path, Damaged kind);
+    // Forgets what the save file held: nothing read, nothing changed since.
+    void forgetSaveFile();
+    // The record as the other copy left it when the save file is no longer as this program
+    // last read or wrote it; none when it is, or when there is none. A file that is not a
+    // whole record is set aside as a damaged one.
+    std::optional<SaveData> savedElsewhere(const tk::files::Place& savePath);
+    // Makes the record in memory `merged`, the record of both copies, and shows its check
+    // list; tells the learner the first time.
+    void takeInMerged(const SaveData& merged);
     // Places and shows the answer box with the keyboard, ready for typing.
     void showAnswerBox();
     // Hides the English sentence, the translation and the points.
@@ -244,6 +261,12 @@ private:
     bool saveFileKept_ = false;
     bool fontFileKept_ = false;
     QStringList storeNotices_;
+    // The save file as this program last read or wrote it (empty: none), the step, chapter,
+    // order and switches as this copy had them then, and the changes made since.
+    QByteArray savedBytes_;
+    SaveData viewAtSave_;
+    std::vector<RecordChange> changesSinceSave_;
+    bool toldOfMerge_ = false;
 };
 
 } // namespace lumina

@@ -23,8 +23,8 @@ bool Program::showMainWindow() {
 
 Program::~Program() = default;
 
-QString Program::path(std::string_view relative) const {
-    return tk::files::resolve(services.baseDir, relative);
+tk::files::Place Program::path(std::string_view relative) const {
+    return tk::files::resolve(services.dataFolder, relative);
 }
 
 } // namespace lumina

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "sound/sound.h"
+#include "storage/file_reader.h"
 #include "toolkit/clock.h"
 #include "toolkit/errors.h"
 #include "toolkit/fontdialog.h"
@@ -23,7 +24,8 @@ class SettingsWindow;
 class SplashWindow;
 
 struct Services {
-    QString baseDir; // the current directory at start
+    // The data folder, held open for the program's life (the current directory at start).
+    std::shared_ptr<const tk::files::Folder> dataFolder;
     tk::SoundPlayer* sound = nullptr;
     tk::Clock* clock = nullptr;
     tk::ErrorReporter* errors = nullptr;
@@ -67,8 +69,8 @@ public:
     // start-up that cannot go on shows only its report; false then, and nothing is shown.
     bool showMainWindow();
 
-    // The base folder joined with a fixed relative path such as "\savedata\save.dat".
-    QString path(std::string_view relative) const;
+    // The data folder's file at a fixed relative path such as "\savedata\save.dat".
+    tk::files::Place path(std::string_view relative) const;
 
     Services services;
     State state;

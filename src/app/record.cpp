@@ -225,4 +225,35 @@ std::string averageText(const SaveData& record, int entry) {
     return sign + std::to_string(whole / 10) + "." + std::to_string(whole % 10);
 }
 
+RecordChange
+checklistChange(std::function<void(IndexedArray<std::int32_t, kChecklistSlots, 0>&)> change) {
+    return [change = std::move(change)](SaveData& record) {
+        IndexedArray<std::int32_t, kChecklistSlots, 0> list;
+        std::copy(record.checklist.begin(), record.checklist.end(), list.begin());
+        change(list);
+        std::copy(list.begin(), list.end(), record.checklist.begin());
+    };
+}
+
+SaveData mergeRecord(SaveData onDisk, const SaveData& viewBefore, const SaveData& mine,
+                     const std::vector<RecordChange>& changes) {
+    for (const RecordChange& change : changes)
+        change(onDisk);
+    // Step, chapter and order say together where the learner is: one place, never a mix.
+    if (mine.step != viewBefore.step || mine.chapter != viewBefore.chapter ||
+        mine.order != viewBefore.order) {
+        onDisk.step = mine.step;
+        onDisk.chapter = mine.chapter;
+        onDisk.order = mine.order;
+    }
+    const auto takeIfChangedHere = [&](auto SaveData::*field) {
+        if (mine.*field != viewBefore.*field) onDisk.*field = mine.*field;
+    };
+    takeIfChangedHere(&SaveData::random);
+    takeIfChangedHere(&SaveData::showWabun);
+    takeIfChangedHere(&SaveData::showPoint);
+    takeIfChangedHere(&SaveData::showShortcut);
+    return onDisk;
+}
+
 } // namespace lumina

@@ -4,8 +4,10 @@
 #include "app/state.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumina {
 
@@ -54,5 +56,22 @@ void storeResult(SaveData& record, int entry, int score, std::string_view date);
 // The average of the entry's scores that are not -1, with one decimal, halves going up
 // ("7.5"); empty when there is none.
 std::string averageText(const SaveData& record, int entry);
+
+// A change a command made to the learner's progress (a sentence checked or deleted, a score
+// stored, results or the check list cleared), kept so that it can be made again to the
+// record as another copy of the program left it on disk.
+using RecordChange = std::function<void(SaveData&)>;
+
+// A change of the live check list as a change of a record's check list.
+RecordChange
+checklistChange(std::function<void(IndexedArray<std::int32_t, kChecklistSlots, 0>&)> change);
+
+// The record to save when another copy saved `onDisk` since this one last read or wrote the
+// file: the other copy's record with this one's changes made to it. The place (step,
+// chapter and order, together), random and each display switch that this copy changed since
+// then (`viewBefore`, as this copy had them then) are taken from `mine`; the rest is the
+// other copy's.
+SaveData mergeRecord(SaveData onDisk, const SaveData& viewBefore, const SaveData& mine,
+                     const std::vector<RecordChange>& changes);
 
 } // namespace lumina

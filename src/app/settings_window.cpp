@@ -163,6 +163,7 @@ void SettingsWindow::applySettings() {
     if (CheckBox2->isChecked()) main.ClearResults(0);
     if (CheckBox3->isChecked()) {
         st.sentence.checklist.fill(0);
+        main.keepChange(checklistChange([](auto& checklist) { checklist.fill(0); }));
         main.BuildOrder(st.step, st.chapter);
         main.RefreshMode();
     }

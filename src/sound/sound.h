@@ -1,6 +1,8 @@
 // Sound output as the program uses it.
 #pragma once
 
+#include "storage/file_reader.h"
+
 #include <QString>
 
 namespace tk {
@@ -12,7 +14,7 @@ public:
     // sound. It ends the sound still playing, voice or chime, even when the new file turns
     // out to be unplayable; the same file played again starts from its beginning. A
     // missing, unreadable or malformed file is silent: no error, no message, no beep.
-    virtual void play(const QString& path) = 0;
+    virtual void play(const files::Place& path) = 0;
     // The short warning sound of a notice. It sounds over a voice that is playing and does
     // not cut it.
     virtual void beep() = 0;

@@ -39,7 +39,7 @@ constexpr PcmFormat kVoiceFormat{SampleFormat::Int16, 1, 16000};
 using Clock = std::chrono::steady_clock;
 
 // A voice that cannot be read, or is no regular file or too large to be one, plays nothing.
-QByteArray voiceFile(const QString& path) {
+QByteArray voiceFile(const files::Place& path) {
     return files::readFile(path, files::limits::kVoice, files::Extent::Whole).bytes;
 }
 
@@ -320,7 +320,7 @@ PulseSoundPlayer::~PulseSoundPlayer() {
     thread_.join();
 }
 
-void PulseSoundPlayer::play(const QString& path) {
+void PulseSoundPlayer::play(const files::Place& path) {
     std::optional<PcmSound> sound = decodeWav(voiceFile(path));
     client_->ask(pulse::kVoice, sound ? std::move(*sound) : PcmSound{});
 }

@@ -34,7 +34,7 @@ public:
     ~PulseSoundPlayer() override;
     // Reads and decodes the file on each call, so that a file replaced on disk plays as it
     // is now.
-    void play(const QString& path) override;
+    void play(const files::Place& path) override;
     // Plays on a stream of its own, so that a voice playing goes on under it.
     void beep() override;
 

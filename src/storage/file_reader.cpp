@@ -14,10 +14,57 @@ namespace {
 constexpr qsizetype kReadChunk = 65536;
 } // namespace
 
-int openRegularFile(const QString& path, ReadResult& failure, qint64* size) {
+std::shared_ptr<const Folder> Folder::open(const QByteArray& path, const QString& shown) {
+    const char* name = path.isEmpty() ? "." : path.constData();
+    int fd = ::open(name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const bool readable = fd >= 0;
+    if (!readable) fd = ::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return std::shared_ptr<const Folder>(new Folder(fd, readable, shown));
+}
+
+Folder::~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Place::Place(const QString& path) : name(QFile::encodeName(path)), shown(path) {
+    if (name.isEmpty()) name = ".";
+}
+
+Place::Place(const char* path) : name(path), shown(QFile::decodeName(name)) {
+    if (name.isEmpty()) name = ".";
+}
+
+Place::Place(std::shared_ptr<const Folder> folder_, const QByteArray& name_, const QString& shown_)
+    : folder(std::move(folder_)), name(name_.isEmpty() ? QByteArray(".") : name_), shown(shown_) {}
+
+Place::Place(const std::shared_ptr<const Folder>& folder_)
+    : Place(folder_, ".", folder_->shown()) {}
+
+Place Place::child(const QByteArray& entry) const {
+    const QByteArray joined = name == "." ? entry : name + (name.endsWith('/') ? "" : "/") + entry;
+    return Place(folder, joined, shown + QLatin1Char('/') + QFile::decodeName(entry));
+}
+
+Place Place::withSuffix(const QString& suffix) const {
+    return Place(folder, name + QFile::encodeName(suffix), shown + suffix);
+}
+
+Place Place::parent() const {
+    const qsizetype slash = name.lastIndexOf('/');
+    const qsizetype shownSlash = shown.lastIndexOf(QLatin1Char('/'));
+    const QString shownParent = shownSlash <= 0 ? shown : shown.left(shownSlash);
+    if (slash < 0) return Place(folder, ".", shownParent);
+    return Place(folder, slash == 0 ? QByteArray("/") : name.left(slash), shownParent);
+}
+
+QByteArray Place::fileName() const {
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+int openRegularFile(const Place& place, ReadResult& failure, qint64* size) {
     // Without O_NONBLOCK the open of a FIFO waits for a writer that never comes.
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        ::openat(place.at(), place.systemName(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         failure.failure = ReadFailure::Open;
         failure.errorNumber = errno;
@@ -34,10 +81,10 @@ int openRegularFile(const QString& path, ReadResult& failure, qint64* size) {
     return fd;
 }
 
-ReadResult readFile(const QString& path, qsizetype limit, Extent extent) {
+ReadResult readFile(const Place& place, qsizetype limit, Extent extent) {
     ReadResult result;
     qint64 size = 0;
-    const int fd = openRegularFile(path, result, &size);
+    const int fd = openRegularFile(place, result, &size);
     if (fd < 0) return result;
     // One byte past the limit tells a file that is too large from one that fits exactly.
     const qsizetype wanted = extent == Extent::Whole ? limit + 1 : limit;

@@ -7,8 +7,64 @@
 
 #include <QByteArray>
 #include <QString>
+#include <fcntl.h>
+#include <memory>
 
 namespace tk::files {
+
+// A folder opened once, as a directory, and held for the life of whatever keeps it: the
+// files under it are opened, made, renamed and locked by names relative to it, so that its
+// own path, whatever bytes it is spelled with, is never turned into text and back.
+class Folder {
+public:
+    // Opens the folder at `path`, the bytes the system knows it by ("." is the current
+    // folder); `shown` is how messages name it. A folder the program may enter but not read
+    // is held all the same, though it cannot be listed or locked. One that cannot be opened
+    // at all leaves every file under it failing to open, with the reason.
+    static std::shared_ptr<const Folder> open(const QByteArray& path, const QString& shown);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    int descriptor() const { return fd_; }
+    // Whether it was opened for reading: only then can it be listed and locked.
+    bool readable() const { return readable_; }
+    const QString& shown() const { return shown_; }
+
+private:
+    Folder(int fd, bool readable, const QString& shown)
+        : fd_(fd), readable_(readable), shown_(shown) {}
+    int fd_;
+    bool readable_;
+    QString shown_;
+};
+
+// A file or folder the program reaches: a name relative to a folder it holds, or, without
+// one, a path as the system takes it (absolute, or relative to the current folder).
+// `shown` is the path the learner knows, for messages only; it is never opened.
+struct Place {
+    Place(const QString& path); // NOLINT: any path the program names outright is a place
+    // A path as the system's bytes, which need not be text.
+    Place(const char* path); // NOLINT
+    Place(std::shared_ptr<const Folder> folder, const QByteArray& name, const QString& shown);
+    // The folder itself.
+    explicit Place(const std::shared_ptr<const Folder>& folder);
+
+    int at() const { return folder ? folder->descriptor() : AT_FDCWD; }
+    const char* systemName() const { return name.constData(); }
+    // The entry `entry` inside this folder.
+    Place child(const QByteArray& entry) const;
+    // This place's name followed by `suffix`, beside it.
+    Place withSuffix(const QString& suffix) const;
+    // The folder this place is in.
+    Place parent() const;
+    // The last part of the name.
+    QByteArray fileName() const;
+
+    std::shared_ptr<const Folder> folder;
+    QByteArray name; // never empty: "." is the folder itself
+    QString shown;
+};
 
 // How much of a file a reader takes. Each kind of outside file has its own limit, well above
 // what the course or the program ever writes, so that nothing a learner's disk holds can make
@@ -48,12 +104,12 @@ struct ReadResult {
     bool ok() const { return failure == ReadFailure::None; }
 };
 
-// Reads the file at `path` (a link is followed) up to `limit` bytes.
-ReadResult readFile(const QString& path, qsizetype limit, Extent extent);
+// Reads the file at `place` (a link is followed) up to `limit` bytes.
+ReadResult readFile(const Place& place, qsizetype limit, Extent extent);
 
-// The descriptor of the file at `path` opened for reading without blocking and checked to be
+// The descriptor of the file at `place` opened for reading without blocking and checked to be
 // a regular file, its size in `size` when given, or -1 with the failure set. The caller
 // closes it.
-int openRegularFile(const QString& path, ReadResult& failure, qint64* size = nullptr);
+int openRegularFile(const Place& place, ReadResult& failure, qint64* size = nullptr);
 
 } // namespace tk::files

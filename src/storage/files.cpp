@@ -2,12 +2,13 @@
 
 #include "storage/file_error.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,18 +17,6 @@
 namespace tk::files {
 
 namespace {
-
-// The entry of `folder` named `name`, matched exactly or else without regard to case.
-QString findEntry(const QString& folder, const QString& name) {
-    QString exact = folder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(exact)) return exact;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + QLatin1Char('/') + entry;
-    }
-    return exact;
-}
 
 class FileDescriptor {
 public:
@@ -49,6 +38,41 @@ private:
     int fd_;
 };
 
+// The names in the folder at `folder`, "." and ".." left out; none when it cannot be read.
+std::vector<QByteArray> entriesOf(const Place& folder) {
+    std::vector<QByteArray> entries;
+    const int fd = ::openat(folder.at(), folder.systemName(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return entries;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") entries.push_back(name);
+    }
+    ::closedir(listing);
+    return entries;
+}
+
+bool statOf(const Place& place, struct stat& info, int flags = 0) {
+    return ::fstatat(place.at(), place.systemName(), &info, flags) == 0;
+}
+
+// The entry of `folder` named `name`, matched exactly or else without regard to case.
+Place findEntry(const Place& folder, const QByteArray& name) {
+    Place exact = folder.child(name);
+    struct stat info {};
+    if (statOf(exact, info, AT_SYMLINK_NOFOLLOW)) return exact;
+    const QString wanted = QFile::decodeName(name);
+    for (const QByteArray& entry : entriesOf(folder)) {
+        if (QFile::decodeName(entry).compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder.child(entry);
+    }
+    return exact;
+}
+
 void writeAll(int fd, const QByteArray& data, const QString& path) {
     const char* p = data.constData();
     qsizetype left = data.size();
@@ -66,8 +90,9 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
 // Writes `data` over the file itself, for a folder that takes no new file: a kill in the
 // middle leaves a mixture, but a save of the same size never leaves a short file. False
 // when the file does not take writes either.
-bool writeInPlace(const QByteArray& target, const QByteArray& data, const QString& path) {
-    FileDescriptor file(::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+bool writeInPlace(const Place& target, const QByteArray& data, const QString& path) {
+    FileDescriptor file(
+        ::openat(target.at(), target.systemName(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     writeAll(file.get(), data, path);
@@ -82,19 +107,18 @@ bool writeInPlace(const QByteArray& target, const QByteArray& data, const QStrin
 constexpr char kTemporaryInfix[] = ".saving-";
 constexpr int kTemporaryUnique = 6;
 
-bool isTemporaryOf(const QString& entry, const QString& fileName) {
-    const QString prefix = fileName + QLatin1String(kTemporaryInfix);
+bool isTemporaryOf(const QByteArray& entry, const QByteArray& fileName) {
+    const QByteArray prefix = fileName + kTemporaryInfix;
     if (!entry.startsWith(prefix) || entry.size() != prefix.size() + kTemporaryUnique) return false;
-    for (QChar c : QStringView(entry).mid(prefix.size())) {
-        if (c.unicode() >= 0x80 || !c.isLetterOrNumber()) return false;
-    }
-    return true;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
 }
 
 // The file a save of `path` writes: where a symbolic link at `path` leads, through any chain
 // of links, so that the link stays a link and its target gets the new content.
 struct SaveTarget {
-    QByteArray path;
+    Place place;
     bool exists = false;
     struct stat info {}; // of the file, when it exists
     int errorNumber = 0; // why the links could not be followed (ELOOP for a loop)
@@ -104,11 +128,10 @@ struct SaveTarget {
 // As many links as the system itself follows before it gives up with ELOOP.
 constexpr int kMaxLinks = 40;
 
-SaveTarget findSaveTarget(const QString& path) {
-    SaveTarget target;
-    target.path = QFile::encodeName(path);
+SaveTarget findSaveTarget(const Place& place) {
+    SaveTarget target{place};
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        if (::lstat(target.path.constData(), &target.info) != 0) {
+        if (!statOf(target.place, target.info, AT_SYMLINK_NOFOLLOW)) {
             if (errno != ENOENT) target.errorNumber = errno;
             return target;
         }
@@ -117,18 +140,20 @@ SaveTarget findSaveTarget(const QString& path) {
             return target;
         }
         QByteArray link(PATH_MAX, '\0');
-        const ssize_t length =
-            ::readlink(target.path.constData(), link.data(), size_t(link.size()));
+        const ssize_t length = ::readlinkat(target.place.at(), target.place.systemName(),
+                                            link.data(), size_t(link.size()));
         if (length < 0) {
             target.errorNumber = errno;
             return target;
         }
         link.truncate(length);
-        if (!link.startsWith('/')) {
-            const qsizetype slash = target.path.lastIndexOf('/');
-            link.prepend(slash < 0 ? QByteArray("./") : target.path.left(slash + 1));
-        }
-        target.path = link;
+        // A link that names a whole path leads out of the folder; messages still name the
+        // file the learner knows.
+        if (link.startsWith('/'))
+            target.place = Place(nullptr, link, place.shown);
+        else
+            target.place =
+                Place(target.place.folder, target.place.parent().child(link).name, place.shown);
     }
     target.errorNumber = ELOOP;
     return target;
@@ -144,92 +169,96 @@ void keepOwner(int fd, const struct stat& replaced) {
 }
 
 // Gives `fd`, a file or folder just made in `folder`, the folder's owner and group.
-void takeOwnerOf(int fd, const QByteArray& folder) {
+void takeOwnerOf(int fd, const Place& folder) {
     struct stat info {};
-    if (::stat(folder.constData(), &info) == 0) keepOwner(fd, info);
+    if (statOf(folder, info)) keepOwner(fd, info);
 }
 
-// Whether `fd` is still the file named `path`: another copy of the program may have removed
+// Whether `fd` is still the file named `place`: another copy of the program may have removed
 // the name, or a save renamed it.
-bool stillNamed(int fd, const QByteArray& path) {
+bool stillNamed(int fd, const Place& place) {
     struct stat opened {};
     struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    return ::fstat(fd, &opened) == 0 && statOf(place, named) && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
-// Creates the temporary file of a save from `name` ("...XXXXXX", filled in) and locks it.
+// `name` followed by kTemporaryUnique letters and digits drawn at random.
+QByteArray temporaryName(const QByteArray& name) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray unique(kTemporaryUnique, '0');
+    for (char& c : unique)
+        c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return name + kTemporaryInfix + unique;
+}
+
+// Creates the temporary file of a save of `target` and locks it; `temporary` takes its place.
 // The lock lives as long as any descriptor of the file is open and dies with the process,
 // so a locked temporary file is a save in progress, never a killed save's leftover.
 // Returns the descriptor, or -1 with errno set.
-int createLockedTemporary(QByteArray& name) {
-    const QByteArray pattern = name;
+int createLockedTemporary(const Place& target, Place& temporary) {
     for (;;) {
-        name = pattern;
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        temporary = Place(target.folder, temporaryName(target.name), target.shown);
+        const int fd = ::openat(temporary.at(), temporary.systemName(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
         // A file system without locks saves as before; its leftovers are never removed.
-        if (::flock(fd, LOCK_EX) != 0 || stillNamed(fd, name)) return fd;
+        if (::flock(fd, LOCK_EX) != 0 || stillNamed(fd, temporary)) return fd;
         // Another copy took the file for a leftover between its making and the lock.
         ::close(fd);
     }
 }
 
 // Removes a temporary file of a save unless a save holds it.
-void removeIfAbandoned(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    FileDescriptor file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+void removeIfAbandoned(const Place& place) {
+    FileDescriptor file(
+        ::openat(place.at(), place.systemName(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
-    if (stillNamed(file.get(), name)) ::unlink(name.constData());
+    if (stillNamed(file.get(), place)) ::unlinkat(place.at(), place.systemName(), 0);
 }
 
-void syncFolder(const QString& folder) {
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+void syncFolder(const Place& folder) {
+    int fd = ::openat(folder.at(), folder.systemName(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-// The folder part of a path.
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
 // How many copies of one damaged file may share a second's name.
 constexpr int kMaxCopies = 99;
 
-[[noreturn]] void throwReadFailure(const QString& path, const ReadResult& result, qsizetype limit) {
-    throw Error(readFailureReport(path, result, limit));
+[[noreturn]] void throwReadFailure(const Place& place, const ReadResult& result, qsizetype limit) {
+    throw Error(readFailureReport(place, result, limit));
 }
 
-QByteArray readOrThrow(const QString& path, qsizetype limit, Extent extent) {
-    ReadResult result = readFile(path, limit, extent);
-    if (!result.ok()) throwReadFailure(path, result, limit);
+QByteArray readOrThrow(const Place& place, qsizetype limit, Extent extent) {
+    ReadResult result = readFile(place, limit, extent);
+    if (!result.ok()) throwReadFailure(place, result, limit);
     return std::move(result.bytes);
 }
 
 } // namespace
 
-QString resolve(const QString& base, std::string_view relativePath) {
-    QString path = base;
-    const QStringList parts =
-        QString::fromLatin1(relativePath.data(), qsizetype(relativePath.size()))
-            .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    for (const QString& part : parts)
-        path = findEntry(path, part);
-    return path;
+Place resolve(const std::shared_ptr<const Folder>& base, std::string_view relativePath) {
+    Place place(base);
+    const QByteArray relative(relativePath.data(), qsizetype(relativePath.size()));
+    for (const QByteArray& part : relative.split('\\')) {
+        if (!part.isEmpty()) place = findEntry(place, part);
+    }
+    return place;
 }
 
-bool exists(const QString& path) {
+bool exists(const Place& place) {
     struct stat info {};
     // ENOTDIR: a file stands where a folder of the path should be.
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ||
-           (errno != ENOENT && errno != ENOTDIR);
+    return statOf(place, info) || (errno != ENOENT && errno != ENOTDIR);
 }
 
-QString readFailureReport(const QString& path, const ReadResult& result, qsizetype limit) {
+QString readFailureReport(const Place& place, const ReadResult& result, qsizetype limit) {
+    const QString& path = place.shown;
     const QString open = QStringLiteral("ファイルを開くことが");
     const QString read = QStringLiteral("ファイルを読み込むことが");
     switch (result.failure) {
@@ -250,47 +279,53 @@ QString readFailureReport(const QString& path, const ReadResult& result, qsizety
     return fileProblemText(read, path, systemReason(result.errorNumber));
 }
 
-QByteArray readAll(const QString& path, qsizetype limit) {
-    return readOrThrow(path, limit, Extent::Whole);
+QByteArray readAll(const Place& place, qsizetype limit) {
+    return readOrThrow(place, limit, Extent::Whole);
 }
 
-QByteArray readAtMost(const QString& path, qsizetype limit) {
-    return readOrThrow(path, limit, Extent::Prefix);
+QByteArray readAtMost(const Place& place, qsizetype limit) {
+    return readOrThrow(place, limit, Extent::Prefix);
 }
 
 namespace {
 
-// Gives the file at `path` the first free name of the set-aside names; returns it.
-QString renameAside(const QString& path, const QString& suffix) {
-    const QByteArray from = QFile::encodeName(path);
+// The n-th set-aside name of `place`: its name, the suffix, and "-n" from the second on.
+Place asideName(const Place& place, const QString& suffix, int n) {
+    return place.withSuffix(suffix + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()));
+}
+
+// Gives the file at `place` the first free name of the set-aside names; returns it as shown.
+QString renameAside(const Place& place, const QString& suffix) {
     for (int n = 1;; ++n) {
-        const QString aside = path + suffix + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+        const Place aside = asideName(place, suffix, n);
+        if (::renameat2(place.at(), place.systemName(), aside.at(), aside.systemName(),
                         RENAME_NOREPLACE) == 0) {
-            syncFolder(QFileInfo(aside).absolutePath());
-            return aside;
+            syncFolder(aside.parent());
+            return aside.shown;
         }
         if (errno != EEXIST || n == kMaxCopies)
-            throwFileError(QStringLiteral("ファイルの名前を変更"), path, errno);
+            throwFileError(QStringLiteral("ファイルの名前を変更"), place.shown, errno);
     }
 }
 
 } // namespace
 
-QString setAside(const QString& path, const QString& suffix, qsizetype limit) {
+QString setAside(const Place& place, const QString& suffix, qsizetype limit) {
+    const QString& path = place.shown;
     ReadResult failure;
-    FileDescriptor source(openRegularFile(path, failure));
-    if (source.get() < 0) throwReadFailure(path, failure, 0);
+    FileDescriptor source(openRegularFile(place, failure));
+    if (source.get() < 0) throwReadFailure(place, failure, 0);
     struct stat info {};
     if (::fstat(source.get(), &info) != 0)
         throwFileError(QStringLiteral("ファイルを開くことが"), path, errno);
-    if (info.st_size > limit) return renameAside(path, suffix);
-    QString copyPath;
+    if (info.st_size > limit) return renameAside(place, suffix);
+    Place copyPlace = place;
+    const QString& copyPath = copyPlace.shown;
     int copyFd = -1;
     for (int n = 1; copyFd < 0; ++n) {
-        copyPath = path + suffix + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-        copyFd = ::open(QFile::encodeName(copyPath).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        copyPlace = asideName(place, suffix, n);
+        copyFd = ::openat(copyPlace.at(), copyPlace.systemName(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (copyFd < 0 && (errno != EEXIST || n == kMaxCopies))
             throwFileError(QStringLiteral("ファイルを作成"), copyPath, errno);
     }
@@ -309,25 +344,25 @@ QString setAside(const QString& path, const QString& suffix, qsizetype limit) {
         if (::fsync(copy.get()) != 0 || !copy.close())
             throwFileError(QStringLiteral("ファイルに書き込むことが"), copyPath, errno);
     } catch (...) {
-        ::unlink(QFile::encodeName(copyPath).constData());
+        ::unlinkat(copyPlace.at(), copyPlace.systemName(), 0);
         throw;
     }
-    syncFolder(QFileInfo(copyPath).absolutePath());
+    syncFolder(copyPlace.parent());
     return copyPath;
 }
 
-void ensureFolder(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0755) != 0) {
-        if (errno != EEXIST) throwFileError(QStringLiteral("フォルダを作成"), path, errno);
+void ensureFolder(const Place& place) {
+    if (::mkdirat(place.at(), place.systemName(), 0755) != 0) {
+        if (errno != EEXIST) throwFileError(QStringLiteral("フォルダを作成"), place.shown, errno);
         return;
     }
-    giveFolderOwner(name);
+    giveFolderOwner(place);
 }
 
-void giveFolderOwner(const QByteArray& path) {
-    const FileDescriptor made(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (made.get() >= 0) takeOwnerOf(made.get(), folderOf(path));
+void giveFolderOwner(const Place& place) {
+    const FileDescriptor made(
+        ::openat(place.at(), place.systemName(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.get() >= 0) takeOwnerOf(made.get(), place.parent());
 }
 
 std::vector<std::string> splitLines(std::string_view bytes) {
@@ -350,47 +385,46 @@ std::vector<std::string> splitLines(std::string_view bytes) {
     return lines;
 }
 
-bool isReadOnly(const QString& path) {
+bool isReadOnly(const Place& place) {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-           !(info.st_mode & S_IWUSR);
+    return statOf(place, info) && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR);
 }
 
-void makeWritable(const QString& path) {
+void makeWritable(const Place& place) {
     struct stat info {};
-    QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &info) != 0)
-        throwFileError(QStringLiteral("ファイルの属性を読むことが"), path, errno);
-    if (::chmod(name.constData(), (info.st_mode & 07777) | S_IWUSR) != 0)
-        throwFileError(QStringLiteral("ファイルを書き込み可能にすることが"), path, errno);
+    if (!statOf(place, info))
+        throwFileError(QStringLiteral("ファイルの属性を読むことが"), place.shown, errno);
+    if (::fchmodat(place.at(), place.systemName(), (info.st_mode & 07777) | S_IWUSR, 0) != 0)
+        throwFileError(QStringLiteral("ファイルを書き込み可能にすることが"), place.shown, errno);
 }
 
-int writeBlocker(const QString& path) {
-    const SaveTarget target = findSaveTarget(path);
+int writeBlocker(const Place& place) {
+    const SaveTarget target = findSaveTarget(place);
     if (target.errorNumber) return target.errorNumber;
     if (target.exists && !target.isRegular()) return EPERM;
-    const QByteArray written = target.exists ? target.path : folderOf(target.path);
-    return ::access(written.constData(), W_OK) == 0 ? 0 : errno;
+    const Place written = target.exists ? target.place : target.place.parent();
+    return ::faccessat(written.at(), written.systemName(), W_OK, 0) == 0 ? 0 : errno;
 }
 
-bool remove(const QString& path) {
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
+bool remove(const Place& place) {
+    return ::unlinkat(place.at(), place.systemName(), 0) == 0;
 }
 
-void replaceAtomically(const QString& path, const QByteArray& data) {
-    const SaveTarget target = findSaveTarget(path);
+void replaceAtomically(const Place& place, const QByteArray& data) {
+    const QString& path = place.shown;
+    const SaveTarget target = findSaveTarget(place);
     if (target.errorNumber)
         throwFileError(QStringLiteral("ファイルを置き換えることが"), path, target.errorNumber);
     if (target.exists && !target.isRegular())
         throwFileProblem(QStringLiteral("ファイルを置き換えることが"), path,
                          QStringLiteral("通常のファイルではないため、書き込みません。"));
-    QByteArray temporary = target.path + kTemporaryInfix + QByteArray(kTemporaryUnique, 'X');
-    FileDescriptor file(createLockedTemporary(temporary));
+    Place temporary = target.place;
+    FileDescriptor file(createLockedTemporary(target.place, temporary));
     if (file.get() < 0) {
         const int error = errno;
         // A folder that takes no new file while the file itself takes writes.
         if ((error == EACCES || error == EPERM) && target.exists &&
-            writeInPlace(target.path, data, path))
+            writeInPlace(target.place, data, path))
             return;
         throwFileError(QStringLiteral("ファイルを作成"), path, error);
     }
@@ -400,27 +434,27 @@ void replaceAtomically(const QString& path, const QByteArray& data) {
         if (target.exists)
             keepOwner(file.get(), target.info);
         else
-            takeOwnerOf(file.get(), folderOf(target.path));
+            takeOwnerOf(file.get(), target.place.parent());
         ::fchmod(file.get(), target.exists ? target.info.st_mode & 07777 : 0644);
         writeAll(file.get(), data, path);
         if (::fsync(file.get()) != 0)
             throwFileError(QStringLiteral("ファイルに書き込むことが"), path, errno);
         if (!file.close()) throwFileError(QStringLiteral("ファイルを閉じることが"), path, errno);
-        if (::rename(temporary.constData(), target.path.constData()) != 0)
+        if (::renameat(temporary.at(), temporary.systemName(), target.place.at(),
+                       target.place.systemName()) != 0)
             throwFileError(QStringLiteral("ファイルを置き換えることが"), path, errno);
     } catch (...) {
-        ::unlink(temporary.constData());
+        ::unlinkat(temporary.at(), temporary.systemName(), 0);
         throw;
     }
-    syncFolder(QFile::decodeName(folderOf(target.path)));
+    syncFolder(target.place.parent());
 }
 
-void removeLeftoverTemporaries(const QString& path) {
-    const QFileInfo target(QFile::decodeName(findSaveTarget(path).path));
-    const QDir folder = target.absoluteDir();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (isTemporaryOf(entry, target.fileName())) removeIfAbandoned(folder.filePath(entry));
+void removeLeftoverTemporaries(const Place& place) {
+    const Place target = findSaveTarget(place).place;
+    const Place folder = target.parent();
+    for (const QByteArray& entry : entriesOf(folder)) {
+        if (isTemporaryOf(entry, target.fileName())) removeIfAbandoned(folder.child(entry));
     }
 }
 

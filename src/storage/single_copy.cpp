@@ -1,7 +1,6 @@
 #include "storage/single_copy.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
@@ -29,14 +28,15 @@ constexpr std::chrono::milliseconds kRetryEvery(50);
 // with the process. The folder is named by its device and inode, which every path to it
 // shares (a link, a bind mount, a name it was renamed to); the user's id keeps different
 // users' copies apart.
-sockaddr_un socketAddress(const QString& folder, socklen_t& length) {
+sockaddr_un socketAddress(const files::Folder& folder, socklen_t& length) {
     struct stat info {};
-    const QByteArray path = QFile::encodeName(folder);
     const QByteArray identity =
-        ::stat(path.constData(), &info) == 0
+        ::fstat(folder.descriptor(), &info) == 0
             ? QByteArray::number(quint64(info.st_dev), 16) + '-' +
                   QByteArray::number(quint64(info.st_ino), 16)
-            : QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(32);
+            : QCryptographicHash::hash(folder.shown().toUtf8(), QCryptographicHash::Sha256)
+                  .toHex()
+                  .left(32);
     const QByteArray name = "lumina-" + QByteArray::number(geteuid()) + '-' + identity;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -70,10 +70,11 @@ private:
 enum class Lock { Taken, HeldElsewhere, Unsupported };
 
 // A folder that cannot be opened or locked (no read right, a file system without locks)
-// is not held by anyone as far as we can tell: the program must still start there.
-Lock lockFolder(const QString& folder, int& lockFd) {
-    Descriptor fd(open(QFile::encodeName(folder).constData(),
-                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+// is not held by anyone as far as we can tell: the program must still start there. The lock
+// is taken on an open of its own, so that it is this claim's, not the folder's holder's.
+Lock lockFolder(const files::Folder& folder, int& lockFd) {
+    Descriptor fd(
+        openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return Lock::Unsupported;
     if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
         lockFd = fd.release();
@@ -114,7 +115,7 @@ Ask askToFront(const sockaddr_un& address, socklen_t length, Clock::time_point d
 
 } // namespace
 
-DataFolderClaim::DataFolderClaim(const QString& folder, std::chrono::milliseconds patience) {
+DataFolderClaim::DataFolderClaim(const files::Folder& folder, std::chrono::milliseconds patience) {
     socklen_t length = 0;
     const sockaddr_un address = socketAddress(folder, length);
     const Clock::time_point deadline = Clock::now() + patience;

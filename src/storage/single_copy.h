@@ -7,6 +7,8 @@
 // same folder asks the running copy, over that socket, to bring its window to the front, and ends.
 #pragma once
 
+#include "storage/file_reader.h"
+
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -27,7 +29,7 @@ public:
 
     // Claims `folder`, or, when another copy holds it, asks that copy to come to the front
     // and waits at most `patience` for its answer. Blocks; call it before any window shows.
-    explicit DataFolderClaim(const QString& folder,
+    explicit DataFolderClaim(const files::Folder& folder,
                              std::chrono::milliseconds patience = std::chrono::seconds(3));
     ~DataFolderClaim() override;
     DataFolderClaim(const DataFolderClaim&) = delete;

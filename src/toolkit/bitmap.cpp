@@ -122,15 +122,15 @@ QImage decodeBitmap(QByteArray bytes) {
     return reader.read();
 }
 
-void Bitmap::loadFromFile(const QString& path) {
+void Bitmap::loadFromFile(const files::Place& path) {
     const QByteArray bytes = files::readAll(path, files::limits::kBitmap);
     QImage image = cutShort(bytes) ? QImage() : decodeBitmap(bytes);
     if (image.isNull())
         throw Error(
             QStringLiteral("ビットマップを読み込むことができませんでした。\n%1\n%2")
-                .arg(path, cutShort(bytes)
-                               ? QStringLiteral("ファイルが途中で切れています。")
-                               : QStringLiteral("ビットマップ画像として正しくありません。")));
+                .arg(path.shown, cutShort(bytes)
+                                     ? QStringLiteral("ファイルが途中で切れています。")
+                                     : QStringLiteral("ビットマップ画像として正しくありません。")));
     image_ = image;
 }
 

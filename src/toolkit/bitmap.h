@@ -1,6 +1,8 @@
 // A bitmap loaded from a file, whose areas are copied onto pictures.
 #pragma once
 
+#include "storage/file_reader.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -15,7 +17,7 @@ QImage decodeBitmap(QByteArray bytes);
 class Bitmap {
 public:
     // Throws an Error naming the file and the reason when it is missing or not an image.
-    void loadFromFile(const QString& path);
+    void loadFromFile(const files::Place& path);
     const QImage& image() const { return image_; }
     // Copies `area` of the bitmap unscaled onto the same area of `target`'s canvas.
     void copyTo(Picture& target, const QRect& area) const;

@@ -314,7 +314,9 @@ TEST_F(MainWindowTest, UnreadableLessonFileIsNamedAndEveryOtherChapterWorks) {
         c.spoil(path);
         start();
         ASSERT_EQ(errors.reports.size(), 1) << c.what;
-        EXPECT_TRUE(errors.reports[0].contains(path)) << errors.reports[0].toStdString();
+        EXPECT_TRUE(
+            errors.reports[0].contains(data.shown(QStringLiteral("text/c%1.txt").arg(c.file))))
+            << errors.reports[0].toStdString();
         EXPECT_TRUE(form().started()) << c.what;
         // The window is complete: the buttons have their faces.
         EXPECT_EQ(faceColour(form().img_right), kEnabledFace) << c.what;
@@ -457,7 +459,7 @@ TEST_F(MainWindowTest, StartUpThatFailsSaysWhereEndsCleanlyAndWritesNothing) {
         ASSERT_EQ(errors.reports.size(), 1) << c.what;
         const QString report = errors.reports[0];
         EXPECT_TRUE(report.contains(QStringLiteral("起動できませんでした"))) << c.what;
-        EXPECT_TRUE(report.contains(data.file(c.missing))) << report.toStdString();
+        EXPECT_TRUE(report.contains(data.shown(c.missing))) << report.toStdString();
         EXPECT_FALSE(form().started()) << c.what;
         EXPECT_FALSE(program->splashWindow->isVisible()) << c.what;
         EXPECT_FALSE(form().Timer1->enabled()) << c.what;

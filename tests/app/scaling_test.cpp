@@ -4,13 +4,13 @@
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "support/built_course.h"
+#include "support/temporary_folder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -74,7 +74,7 @@ protected:
             testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
     }
 
-    QTemporaryDir data;
+    testing_support::TemporaryFolder data;
 };
 
 // The offscreen screen of the case, described in a file named after the process, which
@@ -96,7 +96,7 @@ QString screenConfig(const Case& c) {
 } // namespace
 
 TEST_F(Scaling, TheWindowIsWholeScreenPixelsInsideTheScreenAndItsFontsFollowItsResolution) {
-    lumina::DesktopProgram trainer(data.path());
+    lumina::DesktopProgram trainer(tk::files::Folder::open(data.systemPath(), data.shownPath()));
     ASSERT_TRUE(trainer.showMainWindow());
     lumina::MainWindow& window = *trainer.program().mainWindow;
 

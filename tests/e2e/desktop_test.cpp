@@ -2,6 +2,7 @@
 // on a desktop, and what it saved on the way out is read back from the file.
 #include "app/record.h"
 #include "support/built_course.h"
+#include "support/temporary_folder.h"
 #include "wayland_server.h"
 #include "x_desktop.h"
 
@@ -9,11 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,7 +46,9 @@ protected:
         return found;
     }
 
-    QTemporaryDir data;
+    // Under a path that is not UTF-8, as every run of the trainer here: it reads, saves and
+    // exits there.
+    testing_support::TemporaryFolder data;
 };
 
 } // namespace
@@ -116,34 +117,12 @@ TEST_F(Desktop, ASecondStartOnTheSameFolderHandsOverToTheRunningCopy) {
     after.waitForFinished();
 }
 
-// A data folder whose path holds bytes that are not UTF-8 (a name from an older system or
-// another locale) is used as it is: its files are found.
-TEST_F(Desktop, AFolderWhosePathIsNotUtf8IsUsedAsItIs) {
-    const QByteArray named = QFile::encodeName(data.path());
-    const QByteArray unnamed = named + "/\xff\xfe";
-    ASSERT_EQ(::mkdir(unnamed.constData(), 0755), 0);
-    for (const char* folder : {"text", "bmp", "savedata"})
-        ASSERT_EQ(
-            ::rename((named + '/' + folder).constData(), (unnamed + '/' + folder).constData()), 0);
-    QProcess trainer;
-    trainer.setProcessEnvironment(environment());
-    trainer.setChildProcessModifier([unnamed] {
-        if (::chdir(unnamed.constData()) != 0) ::_exit(127);
-    });
-    trainer.start(QStringLiteral(LUMINA_EXECUTABLE), {});
-    ASSERT_TRUE(trainer.waitForStarted());
-    EXPECT_EQ(windowsOnceThereAre(1), 1) << "the main window opens on the folder's course";
-    EXPECT_EQ(windowsOnceThereAre(0, "エラー"), 0);
-    trainer.kill();
-    trainer.waitForFinished();
-}
-
 // On a Wayland desktop (a headless weston) the trainer runs: on X11 through XWayland where
 // the compositor has it, as the launcher chooses, and natively where it has none; started
 // directly beside an X server that is gone, it turns to Wayland itself.
 TEST(WaylandDesktop, TheTrainerRunsThroughXWaylandAndNatively) {
     using testing_support::WaylandServer;
-    QTemporaryDir data;
+    testing_support::TemporaryFolder data;
     ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
     const struct {
         const char* what;

@@ -141,7 +141,8 @@ void InputMethodSession::handOver(const QString& path) const {
     const SessionUser user = sessionUser();
     if (!user.switched) return;
     const QByteArray top = QFile::encodeName(path);
-    [[maybe_unused]] const int ignored = lchown(top.constData(), user.uid, user.gid);
+    // The folder itself, also when the path reaches it through a link to it.
+    [[maybe_unused]] const int ignored = chown(top.constData(), user.uid, user.gid);
     QDirIterator entries(path,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);

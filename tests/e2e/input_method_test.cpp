@@ -4,13 +4,13 @@
 // typed, and the answer is checked.
 #include "input_method.h"
 #include "support/built_course.h"
+#include "support/temporary_folder.h"
 #include "x_desktop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST_P(UnderAnInputMethod, TheAnswerBoxTakesTheKeysAsTyped) {
     ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
     InputMethodSession session(GetParam().method, GetParam().engine, x.name());
     ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
-    QTemporaryDir data;
+    testing_support::TemporaryFolder data;
     ASSERT_TRUE(testing_support::copyBuiltCourseWithoutVoices(LUMINA_DATA_DIR, QDir(data.path())));
     // The trainer runs as the session's user, who may not reach the build folder (a clone
     // in root's home): it goes along with its data folder.
@@ -57,7 +57,9 @@ TEST_P(UnderAnInputMethod, TheAnswerBoxTakesTheKeysAsTyped) {
     QProcess trainer;
     session.prepare(trainer);
     trainer.setWorkingDirectory(data.path());
-    trainer.start(program, {});
+    // Named from the folder it starts in: the session's user may not follow this process's
+    // own name of the folder.
+    trainer.start(QStringLiteral("./lumina"), {});
     ASSERT_TRUE(trainer.waitForStarted());
     const QString window = waitForWindow("ルミナ");
     ASSERT_FALSE(window.isEmpty());

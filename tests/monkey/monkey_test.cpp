@@ -96,7 +96,7 @@ protected:
     // start on the folder brings it to the front.
     void startProgram() {
         start();
-        claim = std::make_unique<tk::DataFolderClaim>(data.path());
+        claim = std::make_unique<tk::DataFolderClaim>(*data.open());
         claim->onAskedToFront([this] { form().comeToFront(); });
         form().show();
         settle();
@@ -105,8 +105,8 @@ protected:
     // The learner starts the program again on the same folder. That start blocks while it
     // waits for the running copy, so it runs beside the event loop that answers it.
     std::string secondStart() {
-        auto later = std::async(std::launch::async, [folder = data.path()] {
-            return tk::DataFolderClaim(folder).outcome();
+        auto later = std::async(std::launch::async, [folder = data.open()] {
+            return tk::DataFolderClaim(*folder).outcome();
         });
         while (later.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
             settle();

@@ -19,11 +19,16 @@ namespace {
 using Outcome = tk::DataFolderClaim::Outcome;
 using namespace std::chrono_literals;
 
+// The folder at `path`, opened as a start opens its data folder.
+std::shared_ptr<const tk::files::Folder> opened(const QString& path) {
+    return tk::files::Folder::open(QFile::encodeName(path), path);
+}
+
 // A later start, as another process makes it: it blocks while it waits for the answer, so
 // it runs beside the event loop that answers it.
 std::future<Outcome> laterStart(const QString& folder, std::chrono::milliseconds patience = 3s) {
     return std::async(std::launch::async, [folder, patience] {
-        return tk::DataFolderClaim(folder, patience).outcome();
+        return tk::DataFolderClaim(*opened(folder), patience).outcome();
     });
 }
 
@@ -40,7 +45,7 @@ protected:
 };
 
 TEST_F(SingleCopy, ALaterStartOnTheSameFolderBringsTheRunningCopyToTheFrontAndEnds) {
-    tk::DataFolderClaim running(folder.path());
+    tk::DataFolderClaim running(*opened(folder.path()));
     ASSERT_EQ(running.outcome(), Outcome::Ours);
     int broughtToFront = 0;
     running.onAskedToFront([&] { ++broughtToFront; });
@@ -61,7 +66,7 @@ TEST_F(SingleCopy, TheRunningCopyIsFoundUnderAnyPathOfTheFolder) {
     const QString before = folder.filePath("before");
     const QString after = folder.filePath("after");
     ASSERT_TRUE(QDir().mkpath(before));
-    tk::DataFolderClaim running(before);
+    tk::DataFolderClaim running(*opened(before));
     running.onAskedToFront([] {});
     ASSERT_TRUE(QDir().rename(before, after));
     auto start = laterStart(after);
@@ -82,8 +87,8 @@ TEST_F(SingleCopy, AFolderThatCannotBeReadIsHeldAllTheSame) {
     const pid_t child = fork();
     if (child == 0) {
         if (geteuid() == 0 && setuid(owner) != 0) _exit(2);
-        tk::DataFolderClaim first(unreadable);
-        tk::DataFolderClaim second(unreadable, 300ms);
+        tk::DataFolderClaim first(*opened(unreadable));
+        tk::DataFolderClaim second(*opened(unreadable), 300ms);
         _exit(first.outcome() == Outcome::Ours && second.outcome() != Outcome::Ours ? 0 : 1);
     }
     int status = 0;
@@ -95,15 +100,15 @@ TEST_F(SingleCopy, AFolderThatCannotBeReadIsHeldAllTheSame) {
 
 TEST_F(SingleCopy, CopiesOnDifferentFoldersRunSideBySide) {
     QTemporaryDir other;
-    tk::DataFolderClaim first(folder.path());
-    tk::DataFolderClaim second(other.path());
+    tk::DataFolderClaim first(*opened(folder.path()));
+    tk::DataFolderClaim second(*opened(other.path()));
     EXPECT_EQ(first.outcome(), Outcome::Ours);
     EXPECT_EQ(second.outcome(), Outcome::Ours);
 }
 
 TEST_F(SingleCopy, ACopyThatEndedLeavesNothingThatBlocksTheNextStart) {
-    { tk::DataFolderClaim ended(folder.path()); }
-    tk::DataFolderClaim next(folder.path());
+    { tk::DataFolderClaim ended(*opened(folder.path())); }
+    tk::DataFolderClaim next(*opened(folder.path()));
     EXPECT_EQ(next.outcome(), Outcome::Ours);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0)
         << "the lock leaves no file behind";
@@ -119,9 +124,10 @@ TEST_F(SingleCopy, AHolderThatIsKilledNeverBlocksAndOneThatDoesNotAnswerIsReport
     ASSERT_TRUE(holder.waitForStarted());
     // flock(1) has the lock once a start of ours no longer gets it.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tk::DataFolderClaim(folder.path(), 0ms).outcome() != Outcome::Ours; }, 5000));
+        [&] { return tk::DataFolderClaim(*opened(folder.path()), 0ms).outcome() != Outcome::Ours; },
+        5000));
 
-    EXPECT_EQ(tk::DataFolderClaim(folder.path(), 300ms).outcome(), Outcome::Unreachable);
+    EXPECT_EQ(tk::DataFolderClaim(*opened(folder.path()), 300ms).outcome(), Outcome::Unreachable);
 
     auto start = laterStart(folder.path(), 5s);
     QTest::qWait(200);
@@ -131,7 +137,7 @@ TEST_F(SingleCopy, AHolderThatIsKilledNeverBlocksAndOneThatDoesNotAnswerIsReport
 }
 
 TEST_F(SingleCopy, ARunningCopyWhoseEventLoopIsBusyIsReportedAfterPatienceRunsOut) {
-    tk::DataFolderClaim running(folder.path());
+    tk::DataFolderClaim running(*opened(folder.path()));
     running.onAskedToFront([] {});
     // No event loop turns while the later start waits.
     EXPECT_EQ(laterStart(folder.path(), 300ms).get(), Outcome::Unreachable);

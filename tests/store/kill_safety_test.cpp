@@ -41,7 +41,9 @@ TEST(KillSafety, EveryFileLeftByAKilledSaveIsWhole) {
     const int kills = killCount();
     for (int kill = 0; kill < kills; ++kill) {
         QProcess saver;
-        saver.start(QStringLiteral(STORE_SAVER), {data.path()});
+        // In the folder, so that the saver opens it by its own path, which is not text.
+        saver.setWorkingDirectory(data.path());
+        saver.start(QStringLiteral(STORE_SAVER), {QStringLiteral(".")});
         ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver did not save; kill " << kill;
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(generator)));
         saver.kill();

@@ -6,6 +6,7 @@
 #include "support/doubles.h"
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     testing_support::FixedClock clock;
     testing_support::ErrorRecorder errors;
     lumina::Services services;
-    services.baseDir = QString::fromLocal8Bit(argv[1]);
+    services.dataFolder = tk::files::Folder::open(argv[1], QFile::decodeName(argv[1]));
     services.sound = &sound;
     services.clock = &clock;
     services.errors = &errors;

@@ -256,7 +256,9 @@ TEST_F(SaveFileTest, DamagedFontFileIsSetAsideAndTheFontIsSavedAsUsual) {
         EXPECT_EQ(state().showShortcut, 1) << c.what;
         if (c.damaged) {
             ASSERT_EQ(errors.reports.size(), 1) << c.what;
-            EXPECT_TRUE(errors.reports[0].contains(copyPath)) << errors.reports[0].toStdString();
+            EXPECT_TRUE(errors.reports[0].contains(
+                data.shown(QStringLiteral("savedata/fs.dat.damaged-20261009-100000"))))
+                << errors.reports[0].toStdString();
             EXPECT_EQ(fileBytes("fs.dat.damaged-20261009-100000"), *c.stream) << c.what;
         } else {
             EXPECT_EQ(errors.reports, QStringList()) << c.what;
@@ -311,7 +313,7 @@ TEST_F(SaveFileTest, DamagedSaveFileIsSetAsideItsBytesLoadAndSavingGoesOn) {
         if (c.damaged) {
             ASSERT_EQ(errors.reports.size(), 1) << c.what;
             EXPECT_TRUE(
-                errors.reports[0].contains(data.file(QStringLiteral("savedata/") + copyName)))
+                errors.reports[0].contains(data.shown(QStringLiteral("savedata/") + copyName)))
                 << errors.reports[0].toStdString();
             EXPECT_EQ(sha256(fileBytes(copyName.toUtf8().constData())), hashBefore) << c.what;
             struct stat info {};
@@ -349,7 +351,7 @@ TEST_F(SaveFileTest, DamagedSaveFileThatCannotBeCopiedIsKeptAsItIs) {
                              "今回の学習の記録は保存しません。元のファイルはそのまま残します。\n"
                              "下の原因を取り除いて（ディスクがいっぱいなら空きを作って）から、"
                              "ルミナを起動し直してください。")
-                  .arg(data.file(QStringLiteral("savedata/save.dat")))
+                  .arg(data.shown(QStringLiteral("savedata/save.dat")))
                   .toStdString());
     form().SaveState();
     ASSERT_TRUE(form().close());
@@ -426,7 +428,8 @@ TEST_F(SaveFileTest, SaveFileThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_TRUE(
             errors.reports[0].contains(QStringLiteral("セーブファイルを読み込めませんでした")))
             << errors.reports[0].toStdString();
-        EXPECT_TRUE(errors.reports[0].contains(savePath)) << errors.reports[0].toStdString();
+        EXPECT_TRUE(errors.reports[0].contains(data.shown(QStringLiteral("savedata/save.dat"))))
+            << errors.reports[0].toStdString();
 
         // The program goes on; what would save writes nothing and tells nothing more.
         EXPECT_TRUE(form().started()) << c.what;
@@ -523,7 +526,7 @@ TEST_F(SaveFileTest, SaveFileThatCannotBeMadeWritableIsReadAndKept) {
                              "これまでの記録はファイルに残っています。\n"
                              "ファイルの持ち主か管理者に、書き込めるようにしてもらってから、"
                              "ルミナを起動し直してください。\n\n%1\n%2")
-                  .arg(savePath, tk::systemReason(EPERM))
+                  .arg(data.shown(QStringLiteral("savedata/save.dat")), tk::systemReason(EPERM))
                   .toStdString());
 
     // Usable, told once, and the window closes.
@@ -721,7 +724,7 @@ TEST_F(SaveFileTest, EachNoticeSaysWhatHappenedWhatIsKeptAndWhatToDo) {
                         "次に起動したときから使えます。\n\n"
                         "ファイルを開くことができませんでした。\n%1\n"
                         "ファイルではなくフォルダーです。")
-             .arg(data.file(QStringLiteral("text/c3.txt")))},
+             .arg(data.shown(QStringLiteral("text/c3.txt")))},
         {"a missing picture", [&] { data.removeFile(QStringLiteral("bmp/bg.bmp")); },
          QStringLiteral("起動できませんでした。プログラムを終了します。"
                         "学習の記録はそのまま残っています。\n"
@@ -729,7 +732,7 @@ TEST_F(SaveFileTest, EachNoticeSaysWhatHappenedWhatIsKeptAndWhatToDo) {
                         "ください。\n\n"
                         "ファイルを開くことができませんでした。\n%1\n"
                         "ファイルまたはフォルダーが見つかりません。")
-             .arg(data.file(QStringLiteral("bmp/bg.bmp")))},
+             .arg(data.shown(QStringLiteral("bmp/bg.bmp")))},
         {"a savedata that is a file",
          [&] {
              ASSERT_TRUE(QDir(data.file(QStringLiteral("savedata"))).removeRecursively());
@@ -740,7 +743,7 @@ TEST_F(SaveFileTest, EachNoticeSaysWhatHappenedWhatIsKeptAndWhatToDo) {
                         "ファイルの savedata はそのまま残します。\n"
                         "savedata という名前のファイルを別の名前に変えるか別の場所へ移してから、"
                         "ルミナを起動し直してください。\n\n%1")
-             .arg(data.file(QStringLiteral("savedata")))},
+             .arg(data.shown(QStringLiteral("savedata")))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,8 +6,8 @@
 
 namespace testing_support {
 
-void SoundRecorder::play(const QString& path) {
-    played << QFileInfo(path).fileName();
+void SoundRecorder::play(const tk::files::Place& path) {
+    played << QFile::decodeName(path.fileName());
 }
 
 void SoundRecorder::beep() {

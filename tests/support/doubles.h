@@ -15,7 +15,7 @@ namespace testing_support {
 
 class SoundRecorder : public tk::SoundPlayer {
 public:
-    void play(const QString& path) override;
+    void play(const tk::files::Place& path) override;
     void beep() override;
     // What was played, as file names ("007.wav", "seikai.wav") and "beep".
     QStringList played;

@@ -37,6 +37,10 @@ DataFolder::DataFolder() {
     writeBitmaps();
 }
 
+std::shared_ptr<const tk::files::Folder> DataFolder::open() const {
+    return tk::files::Folder::open(dir_.systemPath(), dir_.shownPath());
+}
+
 void DataFolder::writeFile(const QString& relative, const QByteArray& bytes) const {
     const QString target = file(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
@@ -85,7 +89,7 @@ void DataFolder::writeBitmaps() const {
 
 void ProgramTest::create() {
     lumina::Services services;
-    services.baseDir = data.path();
+    services.dataFolder = data.open();
     services.sound = &sound;
     services.clock = &clock;
     services.errors = &errors;

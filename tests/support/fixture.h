@@ -4,9 +4,9 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "support/doubles.h"
+#include "support/temporary_folder.h"
 
 #include <QColor>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,11 +25,17 @@ inline const QColor kDisabledFace(128, 128, 128);
 std::string fixtureEnglish(int number);
 std::string fixtureLessonFile(int fileNumber); // CP932 bytes, CR LF line ends
 
+// The data folder lives where the learner's path holds bytes that are not UTF-8, a space
+// and Japanese; the test reaches its files through path() and file().
 class DataFolder {
 public:
     DataFolder();
     QString path() const { return dir_.path(); }
     QString file(const QString& relative) const { return dir_.filePath(relative); }
+    // The folder opened as the program opens its data folder.
+    std::shared_ptr<const tk::files::Folder> open() const;
+    // How the program's messages name the file at `relative`.
+    QString shown(const QString& relative) const { return dir_.shownPath() + u'/' + relative; }
     void writeFile(const QString& relative, const QByteArray& bytes) const;
     void removeFile(const QString& relative) const;
     void writeLessonFiles() const;
@@ -39,7 +45,7 @@ public:
     void unblockSaves() const;
 
 private:
-    QTemporaryDir dir_;
+    TemporaryFolder dir_;
 };
 
 // The font dialog with a scripted answer: `answer` gets the font the dialog opened on and
