@@ -130,7 +130,7 @@ bool pixelDoubled(const QImage& image) {
 
 TEST_F(Scaling, PicturesWithWordsAreDrawnAtTheScreensOwnPixels) {
     if (theCase->pixelRatio < 2) GTEST_SKIP() << "one screen pixel to each window pixel";
-    lumina::DesktopProgram trainer(data.path());
+    lumina::DesktopProgram trainer(tk::files::Folder::open(data.systemPath(), data.shownPath()));
     ASSERT_TRUE(trainer.showMainWindow());
     lumina::MainWindow& window = *trainer.program().mainWindow;
     for (tk::Picture* picture : {window.img_check, window.img_delete, window.img_setting,
