@@ -281,6 +281,10 @@ struct Stop {
     std::function<void(DataFolder&)> startUp;
 };
 
+void PrintTo(const Stop& stop, std::ostream* out) {
+    *out << stop.name;
+}
+
 class WindowTour : public WindowLife, public ::testing::WithParamInterface<Stop> {
 protected:
     // Starts the program as the desktop does, with the real error box and font dialog; false
