@@ -545,10 +545,6 @@ void MainWindow::FormCloseQuery(bool& canClose) {
 }
 
 void MainWindow::Timer2Timer() {
-    auto* extra = new QWidget(this, Qt::Window);
-    extra->setObjectName(QStringLiteral("throwAway"));
-    extra->setWindowTitle(QStringLiteral("試し"));
-    extra->show();
     app.splashWindow->show();
     app.splashWindow->giveFocus();
     st.activeWindow = 6;
