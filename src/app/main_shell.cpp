@@ -514,7 +514,7 @@ void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
 
 void MainWindow::comeToFront() {
     if (isVisible()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+        tk::restore(this);
         giveFocus();
         // Every window open over this one comes back, minimised on its own or not, and the
         // keyboard goes to the one the learner was in.

@@ -6,7 +6,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWindow>
@@ -73,9 +72,8 @@ void Form::setVisible(bool visible) {
 
 void Form::giveFocus() {
     // Minimised with its owner, it stays so: the learner put the program away.
-    if (isMinimized() && owner_ && !owner_->isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!QGuiApplication::screenAt(frameGeometry().center())) centre();
+    if (owner_ && !owner_->isMinimized()) restore(this);
+    bringOnScreen(this);
     raise();
     activateWindow();
     // The control that had the keyboard keeps it: a learner typing an answer goes on typing.

@@ -31,10 +31,6 @@ QWidget* widgetOf(const QWindow* window) {
     return nullptr;
 }
 
-bool offTheScreen(const QWidget* window) {
-    return !QGuiApplication::screenAt(window->frameGeometry().center());
-}
-
 } // namespace
 
 WindowLife::WindowLife(QObject* application) : QObject(application) {
@@ -88,8 +84,7 @@ bool WindowLife::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* handle = qobject_cast<QWindow*>(watched);
     if (!handle) return false;
-    QWidget* window = widgetOf(handle);
-    if (window && offTheScreen(window)) centreOverOwner(window);
+    if (QWidget* window = widgetOf(handle)) bringOnScreen(window);
     return false;
 }
 
@@ -101,6 +96,10 @@ void restore(QWidget* window) {
     QWindow* handle = window->windowHandle();
     handle->setWindowStates(Qt::WindowMinimized);
     handle->setWindowStates(window->windowState() & ~Qt::WindowMinimized);
+}
+
+void bringOnScreen(QWidget* window) {
+    if (!QGuiApplication::screenAt(window->frameGeometry().center())) centreOverOwner(window);
 }
 
 void centreOverOwner(QWidget* window) {

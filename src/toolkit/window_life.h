@@ -44,6 +44,9 @@ private:
 // Restores a minimised top-level window.
 void restore(QWidget* window);
 
+// Brings a top-level window moved off the screen back over its owner.
+void bringOnScreen(QWidget* window);
+
 // Places a top-level window in the middle of its owner, or of the screen without one, whole
 // on the screen.
 void centreOverOwner(QWidget* window);
