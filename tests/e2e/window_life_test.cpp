@@ -488,6 +488,12 @@ TEST_P(WindowTour, EveryWindowComesThroughWhateverIsDoneToItFromOutside) {
                         ? QGuiApplication::focusWindow()->objectName().toStdString()
                         : "none");
         }
+        if (started) {
+            // The main window's keys act again: Ctrl+2 is テスト学習.
+            strokeKey(form().windowHandle(), Qt::Key_2, Qt::ControlModifier);
+            EXPECT_EQ(state().mode, kMode_TestStudy) << "the main window takes keys";
+            strokeKey(form().windowHandle(), Qt::Key_1, Qt::ControlModifier);
+        }
         if (started && !stop.startUp) {
             EXPECT_EQ(state().sentence.checklist[0], 5);
             EXPECT_EQ(state().saveData.scores[0][0], 7);
