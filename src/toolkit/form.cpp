@@ -111,12 +111,8 @@ void Form::showEvent(QShowEvent* event) {
     // Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
     watchWindow();
-    if (!event->spontaneous()) centre();
+    if (!event->spontaneous()) centreOverOwner(this);
     QWidget::showEvent(event);
-}
-
-void Form::centre() {
-    centreOverOwner(this);
 }
 
 namespace {

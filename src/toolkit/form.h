@@ -96,8 +96,6 @@ protected:
 
 private:
     void watchWindow();
-    // Places the window in the middle of its owner, or of the screen without one.
-    void centre();
 
     ErrorReporter* reporter_;
     Form* owner_;

@@ -43,13 +43,14 @@ void WindowLife::install() {
         installed = new WindowLife(QCoreApplication::instance());
 }
 
-// Every application the toolkit is part of watches its windows from its start on: no
-// program, window or report can be made without it.
 namespace {
 void installWindowLife() {
     WindowLife::install();
 }
 } // namespace
+
+// Every application the toolkit is part of watches its windows from its start on: no
+// program, window or report can be shown without it.
 Q_COREAPP_STARTUP_FUNCTION(installWindowLife)
 
 bool WindowLife::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
