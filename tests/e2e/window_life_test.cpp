@@ -533,6 +533,22 @@ INSTANTIATE_TEST_SUITE_P(Stops, WindowTour, testing::ValuesIn(kStops),
                              return name;
                          });
 
+// A window whose close query keeps it open (the main window when the learner answers NO to
+// leaving unsaved) comes back when another program destroys it, with a new window.
+TEST_F(WindowLife, AWindowThatRefusesToCloseComesBackWhenDestroyed) {
+    tk::Form window(&errors, "keptOpen");
+    window.setClientSize(200, 100);
+    window.onCloseQuery = [](bool& canClose) { canClose = false; };
+    window.show();
+    waitUntil("the window shows", [&] { return window.windowHandle()->isExposed(); });
+    const WId first = window.windowHandle()->winId();
+    doOutside(Outside::Destroy, window);
+    EXPECT_TRUE(waitUntil("the window comes back", [&] {
+        return window.isVisible() && window.windowHandle()->isExposed();
+    }));
+    EXPECT_NE(window.windowHandle()->winId(), first);
+}
+
 // Keys held down with xdotool on the X server, the machine kept busy beside them: the X
 // server's repeats reach the program as a busy program reads them, partly unmarked.
 TEST_F(WindowLife, AKeyHeldOnABusyMachineActsAsOnePress) {
