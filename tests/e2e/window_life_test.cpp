@@ -144,7 +144,8 @@ std::string describe(const QWidget* window) {
            "」";
 }
 
-// The windows the tour knows how to end, each as the learner ends it.
+// The windows the tour knows: each ends the learner's way (N under a question, Esc in any
+// other window or box) in a state the program knows, which the tour checks.
 struct Rule {
     const char* window;
     std::function<bool(const QWidget&)> covers;
