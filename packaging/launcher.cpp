@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "learner_folder.h"
 #include "storage/file_error.h"
+#include "toolkit/window_life.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -48,6 +49,8 @@ int refuse(int argc, char** argv, const std::string& message) {
     if (boxSeen()) {
         setenv("QT_QPA_PLATFORM", platformInUse()->c_str(), 1);
         QApplication application(argc, argv);
+        // Closed or destroyed from outside, the box ends as its OK does, and so the launcher.
+        tk::WindowLife::install();
         QTranslator qtTexts; // the box's button in Japanese
         if (qtTexts.load(QStringLiteral("qtbase_ja"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -2,12 +2,14 @@
 #include "app/artwork.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
+
 #include "app/message_dialog.h"
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
 #include "storage/files.h"
 #include "text/codec.h"
+#include "toolkit/window_life.h"
 
 #include <QApplication>
 #include <cmath>
@@ -512,16 +514,19 @@ void MainWindow::secondaryWindowClosed(const tk::Form* closing) {
 }
 
 void MainWindow::comeToFront() {
-    if (!isVisible()) return;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    giveFocus();
-    // Every window open over this one comes back, minimised on its own or not, and the
-    // keyboard goes to the one the learner was in.
-    for (const auto& [value, window] : secondaryWindows())
-        if (window->open() && window->isMinimized()) window->giveFocus();
-    if (tk::Form* window = windowWithTheKeyboard()) window->giveFocus();
+    if (isVisible()) {
+        tk::restore(this);
+        giveFocus();
+        // Every window open over this one comes back, minimised on its own or not, and the
+        // keyboard goes to the one the learner was in.
+        for (const auto& [value, window] : secondaryWindows())
+            if (window->open() && window->isMinimized()) window->giveFocus();
+        if (tk::Form* window = windowWithTheKeyboard()) window->giveFocus();
+    }
+    // A box waiting for an answer comes back too, even the report of a start-up that shows
+    // no other window.
     if (QWidget* question = QApplication::activeModalWidget()) {
-        question->setWindowState(question->windowState() & ~Qt::WindowMinimized);
+        tk::restore(question);
         question->raise();
         question->activateWindow();
     }

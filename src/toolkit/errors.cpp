@@ -1,7 +1,6 @@
 #include "toolkit/errors.h"
 
 #include "toolkit/key_gate.h"
-#include "toolkit/lost_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -71,11 +70,10 @@ bool MessageBoxReporter::ask(const QString& question) {
     QPushButton* no = box.addButton(QStringLiteral("いいえ (N / Esc)"), QMessageBox::NoRole);
     for (QPushButton* button : {yes, no})
         button->setAutoDefault(false);
-    // A close from outside (close box, window manager) answers NO.
+    // A close from outside (close box, window manager, the window destroyed by another
+    // program) answers NO.
     box.setEscapeButton(no);
     DeliberateAnswers answers(box, yes, no);
-    // Taken off the screen from outside (destroyed, withdrawn), it answers NO too.
-    new LostWindowWatch(&box, [no] { no->click(); });
     box.exec();
     return box.clickedButton() == yes;
 }

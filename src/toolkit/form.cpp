@@ -2,16 +2,13 @@
 
 #include "text/codec.h"
 #include "toolkit/key_gate.h"
-#include "toolkit/lost_window.h"
+#include "toolkit/window_life.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QWindow>
-#include <algorithm>
 
 namespace tk {
 
@@ -31,7 +28,6 @@ Form::Form(ErrorReporter* reporter, const char* name, Form* owner)
     : QWidget(owner, owner ? Qt::Dialog : Qt::Window), reporter_(reporter), owner_(owner) {
     KeyGate::install();
     setObjectName(QString::fromLatin1(name));
-    if (owner_) new LostWindowWatch(this, [this] { closeLost(); });
     setFrame(Frame::Dialog, false);
     // The main window exists from creation on, so that key preview can watch it before it
     // shows; a window with an owner gets its window at its first showing (made earlier, it
@@ -76,9 +72,8 @@ void Form::setVisible(bool visible) {
 
 void Form::giveFocus() {
     // Minimised with its owner, it stays so: the learner put the program away.
-    if (isMinimized() && owner_ && !owner_->isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!QGuiApplication::screenAt(frameGeometry().center())) centre();
+    if (owner_ && !owner_->isMinimized()) restore(this);
+    bringOnScreen(this);
     raise();
     activateWindow();
     // The control that had the keyboard keeps it: a learner typing an answer goes on typing.
@@ -116,32 +111,8 @@ void Form::showEvent(QShowEvent* event) {
     // Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
     watchWindow();
-    if (!event->spontaneous()) centre();
+    if (!event->spontaneous()) centreOverOwner(this);
     QWidget::showEvent(event);
-}
-
-void Form::centre() {
-    const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect desktop = screen->availableGeometry();
-    const QRect area = owner_ && owner_->isVisible() ? owner_->frameGeometry() : desktop;
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    QRect placed(QPoint(area.x() + (area.width() - outer.width()) / 2,
-                        area.y() + (area.height() - outer.height()) / 2),
-                 outer);
-    // Over an owner partly off the screen, the window stays whole on the screen.
-    placed.moveLeft(std::clamp(placed.left(), desktop.left(),
-                               std::max(desktop.left(), desktop.right() - outer.width() + 1)));
-    placed.moveTop(std::clamp(placed.top(), desktop.top(),
-                              std::max(desktop.top(), desktop.bottom() - outer.height() + 1)));
-    move(placed.topLeft());
-}
-
-void Form::closeLost() {
-    if (!close()) return;
-    open_ = false;
-    // The window system's window may be gone: the next showing makes a new one.
-    destroy();
 }
 
 namespace {

@@ -1,8 +1,8 @@
 // A top-level window: caption, fixed client size, frame kind, stays-on-top, centred
 // placement, key preview, and the activate and close-query events. A window with an owner
 // belongs to it: the window manager keeps it with its owner (minimised and restored with
-// it, not listed on its own), and whatever the window manager or another program does to
-// it ends in a state the program knows.
+// it, not listed on its own); whatever the window manager or another program does to it is
+// the application's window life (window_life.h).
 #pragma once
 
 #include "toolkit/control.h"
@@ -83,8 +83,7 @@ public:
     // another application is no new activation.
     std::function<void()> onActivate;
     // Asked before the window closes, whoever closes it: a close box, the window manager,
-    // or the window lost from the screen while its owner stays (destroyed or withdrawn by
-    // another program), which closes it as a close request would.
+    // or another program that destroyed the window (see window_life.h).
     std::function<void(bool& canClose)> onCloseQuery;
 
 protected:
@@ -97,11 +96,6 @@ protected:
 
 private:
     void watchWindow();
-    // Places the window in the middle of its owner, or of the screen without one.
-    void centre();
-    // Closes a window taken away from outside as a close request would; its next showing
-    // gets a new window from the window system.
-    void closeLost();
 
     ErrorReporter* reporter_;
     Form* owner_;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,21 +202,37 @@ TEST_F(BareLauncher, WhatItCannotUseGivesAMessageAndStatusOneNeverAnAbort) {
 }
 
 // Started from the menu there is no terminal: the message comes in a box on the desktop.
+// However the box ends, answered or destroyed by another program, the launcher ends with it.
 TEST_F(BareLauncher, OnADesktopTheMessageComesInABox) {
+    const std::pair<const char*, std::function<QStringList(const QString&)>> ends[] = {
+        {"Enter",
+         [](const QString&) {
+             return QStringList{"key", "Return"};
+         }},
+        {"destroyed from outside",
+         [](const QString& box) {
+             return QStringList{"windowclose", box};
+         }},
+    };
     XDesktop desktop;
     ASSERT_FALSE(desktop.x.name().isEmpty()) << "Xvfb did not start";
-    QProcess run;
-    run.setProcessEnvironment(desktop.environment());
-    run.start(launcher(), {"--data", prefix.filePath("gone")});
-    ASSERT_TRUE(run.waitForStarted());
-    const QString box = desktop.waitForWindow("ルミナ");
-    ASSERT_FALSE(box.isEmpty());
-    EXPECT_EQ(run.state(), QProcess::Running) << "the box waits for the learner";
-    desktop.xdotool({"windowfocus", "--sync", box});
-    desktop.xdotool({"key", "Return"});
-    ASSERT_TRUE(run.waitForFinished(15000));
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 1);
+    for (const auto& [how, xdotool] : ends) {
+        SCOPED_TRACE(how);
+        QProcess run;
+        run.setProcessEnvironment(desktop.environment());
+        run.start(launcher(), {"--data", prefix.filePath("gone")});
+        ASSERT_TRUE(run.waitForStarted());
+        const QString box = desktop.waitForWindow("ルミナ");
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_EQ(run.state(), QProcess::Running) << "the box waits for the learner";
+        desktop.xdotool({"windowfocus", "--sync", box});
+        desktop.xdotool(xdotool(box));
+        EXPECT_TRUE(run.waitForFinished(15000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 1);
+        if (run.state() != QProcess::NotRunning) run.kill();
+        run.waitForFinished();
+    }
 }
 
 // Whatever DISPLAY and WAYLAND_DISPLAY hold, the launcher opens the connection it will use
