@@ -4,8 +4,7 @@
 // destroy, move off the screen, and minimise then destroy each one the stop opened. The
 // program ends in a state it knows, a few documented keys lead back to an idle 学習 view,
 // nothing stored changes without a Y, and a window no rule below knows fails by name. A key
-// held down with the machine busy acts as one press,
-// except where it types.
+// held down with the machine busy acts as one press, except where it types.
 #include "app/main_window.h"
 #include "app/message_dialog.h"
 #include "app/results_window.h"
