@@ -30,6 +30,7 @@ struct TextMark {
     Shape shape;
     int begin; // bytes of the CP932 text
     int end;
+    bool operator==(const TextMark&) const = default;
 };
 
 class Edit : public QLineEdit, public FontHolder {
