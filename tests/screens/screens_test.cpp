@@ -100,6 +100,9 @@ QWidget* answerBoxes(Program& program, bool hint) {
         {"It is a notebook.", "It is a note book."},
         {"", "I like tea."},
         {".", "I like tea."},
+        // Longer than the box: scrolled to its end, the marks stay on their words.
+        {"I think that the green tea in this shop is the best tea in the whole town!",
+         "I think the green tea in this shop is the best tea in the whole town."},
     };
     tk::Edit* box = program.mainWindow->Edit1;
     QTest::mouseClick(program.mainWindow->Lbl_testgakusyuu, Qt::LeftButton);
