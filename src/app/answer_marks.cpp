@@ -77,10 +77,28 @@ AnswerMarkKind replacedKind(std::string_view typed, std::string_view wanted) {
 // extra typed item, or passes one wanted item that was not typed; for words also a wanted
 // word typed in two pieces or two wanted words typed as one.
 enum class Step { Pair, Extra, Missing, Split, Joined };
+using Alignment = std::vector<Step>; // first to last
 
-struct Alignment {
-    std::vector<Step> steps; // first to last
+// How many typed and wanted items a step takes.
+struct Taken {
+    int typed;
+    int wanted;
 };
+constexpr Taken taken(Step step) {
+    switch (step) {
+    case Step::Pair:
+        return {1, 1};
+    case Step::Extra:
+        return {1, 0};
+    case Step::Missing:
+        return {0, 1};
+    case Step::Split:
+        return {2, 1};
+    case Step::Joined:
+        return {1, 2};
+    }
+    return {1, 1};
+}
 
 // Least-cost alignment of `typedCount` items with `wantedCount` items. `pairCost(i, j)`
 // prices pairing typed item i with wanted item j; `joinCost(i, j, step)` prices a Split or
@@ -97,38 +115,31 @@ Alignment align(int typedCount, int wantedCount, PairCost pairCost, JoinCost joi
         for (int j = 0; j <= wantedCount; ++j) {
             if (i == 0 && j == 0) continue;
             int best = -1;
-            auto consider = [&](bool possible, int total, Step step) {
-                if (possible && (best < 0 || total < best)) {
+            for (Step step : {Step::Pair, Step::Split, Step::Joined, Step::Extra, Step::Missing}) {
+                const Taken take = taken(step);
+                if (i < take.typed || j < take.wanted) continue;
+                const int price = step == Step::Pair ? pairCost(i - 1, j - 1)
+                                  : step == Step::Extra || step == Step::Missing
+                                      ? kGap
+                                      : joinCost(i, j, step);
+                if (price < 0) continue;
+                const int total = cost[at(i - take.typed, j - take.wanted)] + price;
+                if (best < 0 || total < best) {
                     best = total;
                     chosen[at(i, j)] = step;
                 }
-            };
-            if (i > 0 && j > 0)
-                consider(true, cost[at(i - 1, j - 1)] + pairCost(i - 1, j - 1), Step::Pair);
-            for (Step step : {Step::Split, Step::Joined}) {
-                const int extraTyped = step == Step::Split ? 2 : 1;
-                const int extraWanted = step == Step::Split ? 1 : 2;
-                if (i < extraTyped || j < extraWanted) continue;
-                const int price = joinCost(i, j, step);
-                consider(price >= 0, cost[at(i - extraTyped, j - extraWanted)] + price, step);
             }
-            if (i > 0) consider(true, cost[at(i - 1, j)] + kGap, Step::Extra);
-            if (j > 0) consider(true, cost[at(i, j - 1)] + kGap, Step::Missing);
             cost[at(i, j)] = best;
         }
     }
     Alignment alignment;
     for (int i = typedCount, j = wantedCount; i > 0 || j > 0;) {
         const Step step = chosen[at(i, j)];
-        alignment.steps.push_back(step);
-        i -= step == Step::Pair || step == Step::Extra || step == Step::Joined ? 1
-             : step == Step::Split                                             ? 2
-                                                                               : 0;
-        j -= step == Step::Pair || step == Step::Missing || step == Step::Split ? 1
-             : step == Step::Joined                                             ? 2
-                                                                                : 0;
+        alignment.push_back(step);
+        i -= taken(step).typed;
+        j -= taken(step).wanted;
     }
-    std::reverse(alignment.steps.begin(), alignment.steps.end());
+    std::reverse(alignment.begin(), alignment.end());
     return alignment;
 }
 
@@ -153,7 +164,7 @@ int letterDistance(std::string_view typedWord, std::string_view wantedWord) {
     const std::vector<Span> wanted = charactersOf(wantedWord);
     int distance = 0;
     size_t i = 0, j = 0;
-    for (Step step : alignLetters(typed, typedWord, wanted, wantedWord).steps) {
+    for (Step step : alignLetters(typed, typedWord, wanted, wantedWord)) {
         if (step == Step::Pair)
             distance += slice(typedWord, typed[i++]) != slice(wantedWord, wanted[j++]);
         else if (step == Step::Extra)
@@ -177,32 +188,29 @@ public:
             [&](int i, int j, Step step) { return joinCost(i, j, step); });
         markLeadingBlanks();
         int i = 0, j = 0;
-        for (Step step : words.steps) {
+        for (Step step : words) {
             if (step != Step::Missing && i > 0) markDoubledBlank(i);
             switch (step) {
             case Step::Pair:
                 markReplaced(i, j);
-                ++i, ++j;
                 break;
             case Step::Extra:
                 add(AnswerMarkKind::ExtraWord, typedWords_[size_t(i)]);
-                ++i;
                 break;
             case Step::Missing:
                 add(AnswerMarkKind::MissingWord, gapBefore(i));
-                ++j;
                 break;
             case Step::Split:
                 add(AnswerMarkKind::ExtraBlank, gapBefore(i + 1));
-                i += 2, j += 1;
                 break;
             case Step::Joined: {
                 const int join = typedWords_[size_t(i)].begin + int(wantedWord(j).size());
                 add(AnswerMarkKind::MissingBlank, {join, join});
-                i += 1, j += 2;
                 break;
             }
             }
+            i += taken(step).typed;
+            j += taken(step).wanted;
         }
         return std::move(marks_);
     }
@@ -255,7 +263,7 @@ private:
         const std::vector<Span> typedLetters = charactersOf(typed);
         const std::vector<Span> wantedLetters = charactersOf(wanted);
         size_t t = 0, w = 0;
-        for (Step step : alignLetters(typedLetters, typed, wantedLetters, wanted).steps) {
+        for (Step step : alignLetters(typedLetters, typed, wantedLetters, wanted)) {
             const int place =
                 word.begin + (t < typedLetters.size() ? typedLetters[t].begin : int(typed.size()));
             if (step == Step::Missing) {
