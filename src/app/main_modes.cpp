@@ -1,4 +1,5 @@
 // Main window: the modes and their views.
+#include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/message_dialog.h"
 #include "app/results_window.h"
@@ -34,6 +35,7 @@ void MainWindow::ShowStudyMode() {
     Lbl_eibun->setVisible(true);
     Lbl_wabun->setVisible(true);
     Edit1->setVisible(false);
+    showAnswerMarks({});
     Lbl_msg->setVisible(false);
     Lbl_seikai->setVisible(false);
     SetButtons(1, 1, 1, 0, 1);
@@ -65,8 +67,10 @@ void MainWindow::ShowTestMode() {
         SetReplayMarks(st.playCount);
     } else if (st.reviewing == 1) {
         // The box shows the stored answer, never a draft left in it by another view.
-        Edit1->setText(st.sentence.answer[st.sentence.pos]);
+        const std::string& answer = st.sentence.answer[st.sentence.pos];
+        Edit1->setText(answer);
         const int n = currentSentence();
+        showAnswerMarks(compareAnswer(answer, GetSentenceText(1, n)));
         ShowEibun(n);
         ShowWabun(n);
         ShowPoint(n);
@@ -158,6 +162,39 @@ void MainWindow::ShowJudgement() {
     const bool correct =
         GetSentenceText(1, currentSentence()) == st.sentence.answer[st.sentence.pos];
     placeAcross(Lbl_seikai, tk::sjis(correct ? "○正解  " : "×不正解  "), 260);
+}
+
+namespace {
+tk::TextMark::Shape shapeOf(AnswerMarkKind kind) {
+    using Shape = tk::TextMark::Shape;
+    switch (kind) {
+    case AnswerMarkKind::WrongWord:
+        return Shape::Underline;
+    case AnswerMarkKind::CapitalOnly:
+        return Shape::DottedUnderline;
+    case AnswerMarkKind::PunctuationOnly:
+        return Shape::DashedUnderline;
+    case AnswerMarkKind::ExtraWord:
+        return Shape::Strike;
+    case AnswerMarkKind::ExtraBlank:
+        return Shape::BlankBracket;
+    case AnswerMarkKind::MissingWord:
+    case AnswerMarkKind::MissingBlank:
+        return Shape::Caret;
+    case AnswerMarkKind::WrongLetter:
+        return Shape::LetterUnderline;
+    case AnswerMarkKind::MissingLetter:
+        return Shape::LetterCaret;
+    }
+    return Shape::Underline;
+}
+} // namespace
+
+void MainWindow::showAnswerMarks(const std::vector<AnswerMark>& marks) {
+    std::vector<tk::TextMark> shown;
+    for (const AnswerMark& mark : marks)
+        shown.push_back({shapeOf(mark.kind), mark.begin, mark.end});
+    Edit1->setMarks(std::move(shown), kWarningRed);
 }
 
 void MainWindow::ShowMessageLine(int kind) {
@@ -422,9 +459,11 @@ void MainWindow::Edit1KeyPress(char& key) {
 
 void MainWindow::CheckAnswer() {
     const std::string typed = trimRight(Edit1->text());
-    if (typed.empty() || !endsWithFinalMark(typed) ||
-        typed != GetSentenceText(1, currentSentence())) {
+    const std::string sentence = GetSentenceText(1, currentSentence());
+    if (typed.empty() || !endsWithFinalMark(typed) || typed != sentence) {
         PlayVoice();
+        // A hint, not the answer: which of the learner's words are wrong, missing or extra.
+        showAnswerMarks(hintMarks(compareAnswer(typed, sentence)));
         return;
     }
     hideSentence();

@@ -171,6 +171,10 @@ void MainWindow::createLabels() {
                     tk::Alignment::Center);
     Lbl_seikai = label("Lbl_seikai", {40, 248}, "", uiFont(19, true, kWarningRed, ppi), false,
                        tk::Alignment::Center);
+    lbl_marks = label("lbl_marks", {0, 366},
+                      "下線 違う語　点線 大文字小文字　破線 記号　取消線 余分な語　└┘ 余分な空白　"
+                      "▲ 抜け　二重線 違う字",
+                      uiFont(13, true, kWarningRed, ppi), false, tk::Alignment::Center);
 
     const tk::Font hintFont = uiFont(12, false, white, ppi);
     lbl_f1 = label("lbl_f1", {271, 472}, "F1", hintFont, true);
@@ -214,6 +218,7 @@ void MainWindow::connectEvents() {
     Edit1->onKeyPress = [this](char& key) { Edit1KeyPress(key); };
     // A character that the answer could not hold is refused with a beep.
     Edit1->onRefused = [this] { app.services.sound->beep(); };
+    Edit1->onMarksChanged = [this] { lbl_marks->setVisible(!Edit1->marks().empty()); };
     Timer1->onTimer = [this] { Timer1Timer(); };
     Timer2->onTimer = [this] { Timer2Timer(); };
     onActivate = [this] { FormActivate(); };
@@ -381,6 +386,7 @@ void MainWindow::SetFontSizes() {
     setPixels(Lbl_point, 15);
     setPixels(lbl_point2, 15);
     setPixels(Lbl_seikai, 19);
+    setPixels(lbl_marks, 13);
     for (tk::Label* hint : {lbl_f1, lbl_f2, lbl_f3, lbl_f4, lbl_f5})
         setPixels(hint, 12);
     setPixels(Edit1, 22);
@@ -421,6 +427,7 @@ void MainWindow::LayoutMainWindow() {
     img_n2->setGeometry(384, 305, 30, 30);
     img_n3->setGeometry(470, 305, 30, 30);
     Edit1->setGeometry(131, 240, 537, 29);
+    lbl_marks->setGeometry(0, 366, 800, lbl_marks->height());
 }
 
 void MainWindow::SetButtons(int left, int right, int start, int giveup, int repeat) {

@@ -5,6 +5,7 @@
 // main_store.cpp (save file, results store).
 #pragma once
 
+#include "app/answer_marks.h"
 #include "app/program.h"
 #include "app/record.h"
 #include "app/rules.h"
@@ -70,6 +71,7 @@ public:
     tk::Label* lbl_point2;
     tk::Label* Lbl_msg;
     tk::Label* Lbl_seikai;
+    tk::Label* lbl_marks;
     tk::Label* lbl_f1;
     tk::Label* lbl_f2;
     tk::Label* lbl_f3;
@@ -175,6 +177,9 @@ public:
     // The test-study answer check.
     void Edit1KeyPress(char& key);
     void CheckAnswer();
+    // Draws the marks over the answer box's text; the line saying what they mean shows
+    // while the box has marks.
+    void showAnswerMarks(const std::vector<AnswerMark>& marks);
     void Timer1Timer();
 
     // The test and its review.

@@ -12,8 +12,26 @@
 #include <QLineEdit>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tk {
+
+struct TextMark {
+    enum class Shape {
+        Underline,       // under a word
+        DottedUnderline, // under a word
+        DashedUnderline, // under a word
+        Strike,          // through text
+        BlankBracket,    // a bracket open upwards under blanks, which a strike would not show
+        Caret,           // a wedge under a place, or the middle of the blanks it covers
+        LetterUnderline, // a second, lower line under letters of an underlined word
+        LetterCaret,     // a small wedge under a place inside a word
+    };
+    Shape shape;
+    int begin; // bytes of the CP932 text
+    int end;
+    bool operator==(const TextMark&) const = default;
+};
 
 class Edit : public QLineEdit, public FontHolder {
     Q_OBJECT
@@ -23,20 +41,31 @@ public:
     std::string text() const;
     void setText(const std::string& cp932);
 
+    void setMarks(std::vector<TextMark> marks, Color color);
+    const std::vector<TextMark>& marks() const { return marks_; }
+
     std::function<void(char& key)> onKeyPress;
     std::function<void()> onRefused;
+    // Raised when marks are set or go.
+    std::function<void()> onMarksChanged;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // A hidden box takes its font when it is shown: laying out text in a face loads that
     // face, and the answer box starts hidden.
     void fontChanged() override;
 
 private:
+    void paintMarks();
+    void clearMarks();
+
     bool fontPending_ = false;
+    std::vector<TextMark> marks_;
+    Color marksColor_ = 0;
 };
 
 } // namespace tk

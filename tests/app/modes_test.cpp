@@ -244,6 +244,29 @@ TEST_F(Modes, TestStudyWalksHiddenAndRevealsOnGiveUp) {
     EXPECT_EQ(sound.played.last(), "002.wav");
 }
 
+TEST_F(Modes, AWrongTryMarksTheLearnersWordsUntilTheTextChanges) {
+    using Shape = tk::TextMark::Shape;
+    clickMode(form().Lbl_testgakusyuu);
+    typeAnswer("Sentense 1 now.");
+    // Which words are wrong, and no letter that would spell the right one.
+    const std::vector<tk::TextMark> hint = {
+        {Shape::Underline, 0, 8}, {Shape::DashedUnderline, 9, 10}, {Shape::Strike, 11, 15}};
+    EXPECT_EQ(form().Edit1->marks(), hint);
+    EXPECT_FALSE(form().lbl_marks->isHidden());
+    key(Qt::Key_F4);
+    EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
+    EXPECT_EQ(form().Edit1->marks(), hint) << "giving up keeps the last try's marks";
+    QTest::keyClick(form().Edit1, Qt::Key_X);
+    EXPECT_TRUE(form().Edit1->marks().empty());
+    EXPECT_TRUE(form().lbl_marks->isHidden());
+
+    typeAnswer("");
+    EXPECT_EQ(form().Edit1->marks(), (std::vector<tk::TextMark>{{Shape::Caret, 0, 0}}));
+    key(Qt::Key_F2);
+    EXPECT_TRUE(form().Edit1->marks().empty()) << "the next sentence starts unmarked";
+    EXPECT_TRUE(form().lbl_marks->isHidden());
+}
+
 TEST_F(Modes, AnswerCheck) {
     clickMode(form().Lbl_testgakusyuu);
     struct Case {

@@ -1,4 +1,5 @@
 // The pure rules: font sizes, line splitting, titles, final marks, orders and texts.
+#include "app/answer_marks.h"
 #include "app/rules.h"
 #include "storage/files.h"
 #include "text/codec.h"
@@ -169,4 +170,57 @@ TEST(VoicePath, PadsToThreeDigitsAndHasNoneOutsideTheCourse) {
     EXPECT_EQ(voicePath(500), "\\onsei\\500.wav");
     EXPECT_EQ(voicePath(0), "");
     EXPECT_EQ(voicePath(501), "");
+}
+
+namespace {
+// The marks as text, each its kind and the typed bytes it covers: `wrong "tee."`,
+// `missing @7` for the empty place at byte 7.
+std::string describe(std::string_view typed, const std::vector<AnswerMark>& marks) {
+    static const char* const kNames[] = {"wrong",    "missing",     "extra",
+                                         "capital",  "punctuation", "blanks",
+                                         "no-blank", "letter",      "missing-letter"};
+    std::string text;
+    for (const AnswerMark& mark : marks) {
+        if (!text.empty()) text += ", ";
+        text += kNames[int(mark.kind)];
+        if (mark.begin == mark.end)
+            text += " @" + std::to_string(mark.begin);
+        else
+            text += " \"" +
+                    std::string(typed.substr(size_t(mark.begin), size_t(mark.end - mark.begin))) +
+                    "\"";
+    }
+    return text;
+}
+} // namespace
+
+TEST(AnswerMarks, MarkEachWordAndLetterThatDiffers) {
+    struct Case {
+        std::string typed, sentence, marks;
+    } cases[] = {
+        {"I like green tea.", "I like green tea.", ""},
+        {"I like green tee.", "I like green tea.", R"(wrong "tee.", letter "e")"},
+        {"This is pen.", "This is a pen.", R"(missing " ")"},
+        {"is a pen.", "This is a pen.", "missing @0"},
+        {"I like the green tea.", "I like green tea.", R"(extra "the")"},
+        {"I green like tea.", "I like green tea.", R"(missing " ", extra "like")"},
+        {"i like green tea.", "I like green tea.", R"(capital "i", letter "i")"},
+        {"I like green tea?", "I like green tea.", R"(punctuation "tea?", letter "?")"},
+        {"I like green tea", "I like green tea.", R"(punctuation "tea", missing-letter @16)"},
+        {"It is mine.", "It's mine.", R"(wrong "It", missing-letter @2, extra "is")"},
+        {"I  like tea.", "I like tea.", R"(blanks " ")"},
+        {"  I like tea.", "I like tea.", R"(blanks "  ")"},
+        {"It is my note book.", "It is my notebook.", R"(blanks " ")"},
+        {"It is a notebook.", "It is a note book.", "no-blank @12"},
+        {"", "I like tea.", "missing @0"},
+        {".", "I like tea.", R"(missing @0, wrong ".", missing-letter @0)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(c.typed, compareAnswer(c.typed, c.sentence)), c.marks) << c.typed;
+}
+
+TEST(AnswerMarks, HintKeepsTheWordsAndDropsTheLetters) {
+    const std::string typed = "It is my tee.";
+    EXPECT_EQ(describe(typed, hintMarks(compareAnswer(typed, "It's my tea."))),
+              R"(wrong "It", extra "is", wrong "tee.")");
 }

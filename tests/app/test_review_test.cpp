@@ -184,10 +184,15 @@ TEST_F(TestMode, ReviewWalksTheAnswersWithTheirMarksAndVoices) {
     EXPECT_EQ(state().sentence.pos, 1);
     EXPECT_EQ(form().Edit1->text(), english(1));
     EXPECT_EQ(form().Lbl_seikai->caption(), tk::sjis("○正解  "));
+    EXPECT_TRUE(form().Edit1->marks().empty());
+    EXPECT_TRUE(form().lbl_marks->isHidden());
     EXPECT_EQ(sound.played.last(), "seikai.wav") << "the review starts silently";
     key(Qt::Key_F2);
     EXPECT_EQ(form().Edit1->text(), "Wrong.");
     EXPECT_EQ(form().Lbl_seikai->caption(), tk::sjis("×不正解  "));
+    // Letter marks too: the review shows the answer.
+    EXPECT_EQ(form().Edit1->marks().size(), compareAnswer("Wrong.", english(2)).size());
+    EXPECT_FALSE(form().lbl_marks->isHidden());
     EXPECT_EQ(form().Lbl_eibun->caption(), english(2));
     EXPECT_EQ(sound.played.last(),
               QString("%1.wav").arg(state().sentence.order[2], 3, 10, QChar('0')));
@@ -197,8 +202,10 @@ TEST_F(TestMode, ReviewWalksTheAnswersWithTheirMarksAndVoices) {
 
     // Leaving and coming back shows the review again.
     QTest::mouseClick(form().Lbl_gakusyuu, Qt::LeftButton);
+    EXPECT_TRUE(form().lbl_marks->isHidden());
     QTest::mouseClick(form().Lbl_test, Qt::LeftButton);
     EXPECT_FALSE(form().Lbl_seikai->isHidden());
+    EXPECT_FALSE(form().lbl_marks->isHidden());
     EXPECT_EQ(state().sentence.pos, 10);
 }
 

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <functional>
 
@@ -56,6 +58,71 @@ void finishTest(Program& program) {
     }
 }
 
+// A wrong answer with a capital, a doubled blank, a mark and an extra word in it.
+std::string markedAnswer(int sentence) {
+    return "sentence  " + std::to_string(sentence) + " now!";
+}
+
+// A test with its eighth answer marked, its review walked to it by the keyboard.
+QWidget* reviewOfMarkedAnswer(Program& program) {
+    QTest::mouseClick(program.mainWindow->Lbl_test, Qt::LeftButton);
+    key(program, Qt::Key_F3);
+    while (program.state.sentence.pos <= 10) {
+        const int n = program.state.sentence.order[program.state.sentence.pos];
+        answer(program, program.state.sentence.pos == 8 ? markedAnswer(n) : fixtureEnglish(n));
+    }
+    QTest::mouseClick(program.messageDialog->SpeedButton2, Qt::LeftButton);
+    for (int pos = 1; pos < 8; ++pos)
+        key(program, Qt::Key_F2);
+    return program.mainWindow.get();
+}
+
+QWidget* testStudyHint(Program& program) {
+    QTest::mouseClick(program.mainWindow->Lbl_testgakusyuu, Qt::LeftButton);
+    answer(program, markedAnswer(1));
+    return program.mainWindow.get();
+}
+
+// The answer box of each typed answer below the one before, marked as the review marks it,
+// or as a hint.
+QWidget* answerBoxes(Program& program, bool hint) {
+    const std::pair<const char*, const char*> answers[] = {
+        {"I like green tee.", "I like green tea."},
+        {"This is pen.", "This is a pen."},
+        {"I like the green tea.", "I like green tea."},
+        {"I green like tea.", "I like green tea."},
+        {"i like green tea.", "I like green tea."},
+        {"I like green tea", "I like green tea."},
+        {"It is mine.", "It's mine."},
+        {"I  like tea.", "I like tea."},
+        {"  I like tea.", "I like tea."},
+        {"It is my note book.", "It is my notebook."},
+        {"It is a notebook.", "It is a note book."},
+        {"", "I like tea."},
+        {".", "I like tea."},
+        // Longer than the box: scrolled to its end, the marks stay on their words.
+        {"I think that the green tea in this shop is the best tea in the whole town!",
+         "I think the green tea in this shop is the best tea in the whole town."},
+    };
+    tk::Edit* box = program.mainWindow->Edit1;
+    QTest::mouseClick(program.mainWindow->Lbl_testgakusyuu, Qt::LeftButton);
+    QImage boxes(box->width(), box->height() * int(std::size(answers)), QImage::Format_RGB32);
+    QPainter painter(&boxes);
+    int top = 0;
+    for (const auto& [typed, sentence] : answers) {
+        box->setText(typed);
+        const std::vector<AnswerMark> marks = compareAnswer(typed, sentence);
+        program.mainWindow->showAnswerMarks(hint ? hintMarks(marks) : marks);
+        painter.drawPixmap(0, top, box->grab());
+        top += box->height();
+    }
+    painter.end();
+    auto* shown = new QLabel(program.mainWindow.get(), Qt::Window);
+    shown->setPixmap(QPixmap::fromImage(boxes));
+    shown->show();
+    return shown;
+}
+
 QWidget* scoreQuestion(Program& program) {
     finishTest(program);
     return program.messageDialog.get();
@@ -95,6 +162,16 @@ const Screen kScreens[] = {
          QTest::mouseClick(p.messageDialog->SpeedButton2, Qt::LeftButton);
          return p.mainWindow.get();
      }},
+    {"review_marked", false, false, reviewOfMarkedAnswer},
+    {"test_study_hint", false, false, testStudyHint},
+    {"test_study_given_up", false, false,
+     [](Program& p) -> QWidget* {
+         testStudyHint(p);
+         key(p, Qt::Key_F4);
+         return p.mainWindow.get();
+     }},
+    {"answer_marks", false, false, [](Program& p) { return answerBoxes(p, false); }},
+    {"answer_hints", false, false, [](Program& p) { return answerBoxes(p, true); }},
     {"splash", false, false,
      [](Program& p) -> QWidget* {
          p.mainWindow->Timer2Timer();
