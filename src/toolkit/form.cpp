@@ -1,6 +1,7 @@
 #include "toolkit/form.h"
 
 #include "text/codec.h"
+#include "toolkit/accessible.h"
 #include "toolkit/key_gate.h"
 #include "toolkit/lost_window.h"
 
@@ -30,6 +31,7 @@ int virtualKey(int qtKey) {
 Form::Form(ErrorReporter* reporter, const char* name, Form* owner)
     : QWidget(owner, owner ? Qt::Dialog : Qt::Window), reporter_(reporter), owner_(owner) {
     KeyGate::install();
+    accessible::install();
     setObjectName(QString::fromLatin1(name));
     if (owner_) new LostWindowWatch(this, [this] { closeLost(); });
     setFrame(Frame::Dialog, false);
