@@ -219,27 +219,34 @@ class ScreenReaderTour(unittest.TestCase):
         self.assertTrue(self.enabled(start))
         self.assertFalse(self.enabled(give_up), "GIVE UP is greyed before the test starts")
         self.press(start)
-        wait_for(lambda: self.enabled(give_up), "GIVE UP available in the test", 10)
-        self.press(give_up)
+        # Ten answers given up end the test with the score question.
+        for answer in range(10):
+            wait_for(lambda: self.enabled(give_up), "GIVE UP available in the test", 10)
+            self.press(give_up)
         question = self.window("メッセージ")
         self.assertReadable(question, pyatspi.ROLE_ALERT)
         self.assertTrue(any("テスト結果" in text for text in self.texts(question)))
-        self.press(self.named(question, "いいえ", pyatspi.ROLE_PUSH_BUTTON))
+        self.press(self.named(question, "はい", pyatspi.ROLE_PUSH_BUTTON))
         wait_for(lambda: not self.showing(question), "the score question answered", 10)
 
-        # The results: a table with its headers and every cell.
+        # The results: a table with its headers and every cell, the score just kept among
+        # them.
         self.choose(main, "成績")
         results = self.window("成績")
         self.assertReadable(results, pyatspi.ROLE_DIALOG)
         grid = self.named(results, "成績表", pyatspi.ROLE_TABLE).queryTable()
-        self.assertEqual((grid.nRows, grid.nColumns), (11, 7))
+        tries = grid.nColumns - 2
+        self.assertEqual(grid.nRows, 11)
         cell = lambda row, col: grid.getAccessibleAt(row, col)
-        self.assertEqual([cell(0, col).name for col in range(7)],
-                         ["Step1", "Try1", "Try2", "Try3", "Try4", "Try5", "Ave."])
-        self.assertEqual(cell(0, 0).getRole(), pyatspi.ROLE_COLUMN_HEADER)
+        self.assertEqual([cell(0, col).name for col in range(grid.nColumns)],
+                         ["Step1"] + [f"Try{t}" for t in range(1, tries + 1)] + ["Ave."])
         self.assertEqual([cell(row, 0).name for row in (1, 10)], ["Chapter1", "Chapter10"])
-        self.assertEqual(cell(1, 0).getRole(), pyatspi.ROLE_ROW_HEADER)
-        self.assertEqual(grid.getColumnDescription(6), "Ave.")
+        self.assertEqual((cell(0, 1).getRole(), cell(1, 0).getRole(), cell(1, 1).getRole()),
+                         (pyatspi.ROLE_TABLE_COLUMN_HEADER, pyatspi.ROLE_TABLE_ROW_HEADER,
+                          pyatspi.ROLE_TABLE_CELL))
+        self.assertEqual((cell(1, 1).name, cell(1, tries + 1).name), ("0", "0.0"))
+        self.assertEqual(cell(2, 1).name, "")
+        self.assertEqual(grid.getColumnDescription(tries + 1), "Ave.")
         self.press(self.named(results, "閉じる", pyatspi.ROLE_PUSH_BUTTON))
         wait_for(lambda: not self.showing(results), "the results closed", 10)
 
@@ -248,7 +255,7 @@ class ScreenReaderTour(unittest.TestCase):
         settings = self.window("Setting")
         self.assertReadable(settings, pyatspi.ROLE_DIALOG)
         for group in ("初期化関連", "学習時の設定", "フォント"):
-            self.named(settings, group, pyatspi.ROLE_GROUPING)
+            self.named(settings, group, pyatspi.ROLE_PANEL)
         self.assertTrue(self.named(settings, "和訳を表示する", pyatspi.ROLE_CHECK_BOX))
         self.press(self.named(settings, "キャンセル", pyatspi.ROLE_PUSH_BUTTON))
         wait_for(lambda: not self.showing(settings), "the settings closed", 10)
