@@ -87,9 +87,9 @@ class ScreenReaderTour(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = PrivateDesktop()
         cls.addClassCleanup(cls.desktop.close)
-        global pyatspi, Atspi
+        global pyatspi, Atspi, GLib
         import pyatspi  # reads the session bus it is given at import
-        from gi.repository import Atspi
+        from gi.repository import Atspi, GLib
 
         cls.data = tempfile.mkdtemp()
         for folder in ("text", "bmp"):
@@ -174,6 +174,12 @@ class ScreenReaderTour(unittest.TestCase):
                 self.assertTrue(thing.name, f"a nameless {thing.getRoleName()} in "
                                             f"{window.name!r}")
 
+    def heard(self, names):
+        """Whether a change of a text to one of `names` has been announced."""
+        while GLib.MainContext.default().iteration(False):
+            pass
+        return any(name in names for name in self.announced)
+
     def chosenMode(self, main):
         return [mode.name for mode in self.everything(main)
                 if mode.getRole() == pyatspi.ROLE_RADIO_BUTTON and
@@ -206,6 +212,15 @@ class ScreenReaderTour(unittest.TestCase):
         for text in ("ステップ 1", "章 1", "文 1"):
             self.assertIn(text, texts)
         self.named(main, "答えの入力", pyatspi.ROLE_TEXT)
+
+        # A text that changes says so: the counter of the next sentence.
+        self.announced = []
+        pyatspi.Registry.registerEventListener(
+            lambda event: self.announced.append(event.source.name),
+            "object:property-change:accessible-name")
+        time.sleep(1)  # the trainer learns that someone listens
+        self.press(self.named(main, "次の文へ", pyatspi.ROLE_PUSH_BUTTON))
+        wait_for(lambda: self.heard(["文 2"]), "the new counter announced", 10)
 
         # The answer box and GIVE UP as each mode has them: GIVE UP acts only once a test
         # has started.
