@@ -114,7 +114,7 @@ private:
         const QString given = widget()->accessibleName();
         if (auto* label = qobject_cast<Label*>(widget())) {
             const QString shown = fromCp932(label->caption());
-            return given.isEmpty() || roleOf(label) == Role::Choice ? shown : given + u' ' + shown;
+            return given.isEmpty() || given == shown ? shown : given + u' ' + shown;
         }
         if (!given.isEmpty()) return given;
         if (auto* button = qobject_cast<QAbstractButton*>(widget())) return button->text();
@@ -154,8 +154,6 @@ private:
         return children;
     }
 };
-
-class GridAccessible;
 
 // One cell of a grid; the top row holds the column headers, the left column the row
 // headers.
@@ -201,10 +199,12 @@ public:
 
     bool isSelected() const override { return false; }
     QList<QAccessibleInterface*> columnHeaderCells() const override {
-        return headerAt(0, col_, row_ > 0);
+        if (row_ == 0) return {};
+        return {table()->tableInterface()->cellAt(0, col_)};
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override {
-        return headerAt(row_, 0, col_ > 0);
+        if (col_ == 0) return {};
+        return {table()->tableInterface()->cellAt(row_, 0)};
     }
     int columnIndex() const override { return col_; }
     int rowIndex() const override { return row_; }
@@ -215,8 +215,6 @@ public:
     }
 
 private:
-    QList<QAccessibleInterface*> headerAt(int row, int col, bool has) const;
-
     QPointer<StringGrid> grid_;
     int row_;
     int col_;
@@ -291,12 +289,6 @@ private:
 
     mutable std::vector<QAccessible::Id> cells_;
 };
-
-QList<QAccessibleInterface*> CellAccessible::headerAt(int row, int col, bool has) const {
-    if (!has || !grid_) return {};
-    auto* grid = static_cast<GridAccessible*>(table());
-    return {grid->cellAt(row, col)};
-}
 
 QAccessibleInterface* toolkitInterface(const QString& className, QObject* object) {
     auto* control = qobject_cast<QWidget*>(object);

@@ -5,9 +5,9 @@
 // window is a frame, or a dialog when it has an owner. Where a control stands for more than
 // its kind (a picture the learner presses, a label that picks a mode), its window says so
 // with `setRole`. A button's name is its QWidget::accessibleName, else its caption. A
-// label's text is read as it is shown, after its accessibleName where it has one ("ステップ"
-// before "1"). A picture that is neither a button nor named only decorates: it is left out
-// of what is read.
+// label's text is read as it is shown, after its accessibleName where that says what the
+// text is ("ステップ" before "1"). A picture that is neither a button nor named only
+// decorates: it is left out of what is read.
 #pragma once
 
 #include <QString>
