@@ -243,6 +243,9 @@ class ScreenReaderTour(unittest.TestCase):
         self.assertTrue(any("テスト結果" in text for text in self.texts(question)))
         self.press(self.named(question, "はい", pyatspi.ROLE_PUSH_BUTTON))
         wait_for(lambda: not self.showing(question), "the score question answered", 10)
+        # The review judges each answer given up, as news.
+        self.assertTrue(any("不正解" in thing.name
+                            for thing in self.shown(main, pyatspi.ROLE_NOTIFICATION)))
 
         # The results: a table with its headers and every cell, the score just kept among
         # them.
@@ -285,9 +288,20 @@ class ScreenReaderTour(unittest.TestCase):
         question = self.window("メッセージ")
         self.assertReadable(question, pyatspi.ROLE_ALERT)
         self.assertIn("終了してもよろしいですか？", self.texts(question))
-        for answer in ("はい", "いいえ"):
-            self.assertTrue(self.named(question, answer, pyatspi.ROLE_PUSH_BUTTON)
-                            .getState().contains(pyatspi.STATE_FOCUSABLE))
+        answers = [self.named(question, answer, pyatspi.ROLE_PUSH_BUTTON)
+                   for answer in ("はい", "いいえ")]
+        focused = lambda: [answer.getState().contains(pyatspi.STATE_FOCUSED)
+                           for answer in answers]
+        # Neither has the keyboard as the question opens: a Space typed a moment before
+        # answers nothing.
+        self.assertEqual(focused(), [False, False])
+        # The keyboard to the question, as a window manager gives it.
+        dialog = subprocess.run(["xdotool", "search", "--name", "メッセージ"], check=True,
+                                capture_output=True, text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=True)
+        for expected in ([True, False], [False, True]):
+            subprocess.run(["xdotool", "key", "Tab"], check=True)
+            wait_for(lambda: focused() == expected, f"Tab to {expected}", 10)
         try:
             self.press(self.named(question, "はい", pyatspi.ROLE_PUSH_BUTTON))
         except Exception:
