@@ -38,7 +38,6 @@ MAIN_BUTTONS = {
     "次の章へ": "Page Up",
     "前の章へ": "Page Down",
 }
-MODES = ["学習", "テスト学習", "テスト", "成績"]
 
 
 def wait_for(probe, what, timeout=30.0):
@@ -170,15 +169,15 @@ class ScreenReaderTour(unittest.TestCase):
         for thing in self.shown(window)[1:]:
             self.assertNotIn(thing.getRole(), (pyatspi.ROLE_FILLER, pyatspi.ROLE_UNKNOWN),
                              f"{thing.name!r} in {window.name!r}")
-            if thing.getRole() not in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TEXT):
+            if thing.getRole() != pyatspi.ROLE_TABLE_CELL:  # a cell may be empty
                 self.assertTrue(thing.name, f"a nameless {thing.getRoleName()} in "
                                             f"{window.name!r}")
 
-    def heard(self, names):
-        """Whether a change of a text to one of `names` has been announced."""
+    def heard(self, name):
+        """Whether a change of a text to `name` has been announced."""
         while GLib.MainContext.default().iteration(False):
             pass
-        return any(name in names for name in self.announced)
+        return name in self.announced
 
     def chosenMode(self, main):
         return [mode.name for mode in self.everything(main)
@@ -220,7 +219,7 @@ class ScreenReaderTour(unittest.TestCase):
             "object:property-change:accessible-name")
         time.sleep(1)  # the trainer learns that someone listens
         self.press(self.named(main, "次の文へ", pyatspi.ROLE_PUSH_BUTTON))
-        wait_for(lambda: self.heard(["文 2"]), "the new counter announced", 10)
+        wait_for(lambda: self.heard("文 2"), "the new counter announced", 10)
 
         # The answer box and GIVE UP as each mode has them: GIVE UP acts only once a test
         # has started.
