@@ -9,6 +9,7 @@
 #include "app/splash_window.h"
 #include "storage/files.h"
 #include "text/codec.h"
+#include "toolkit/accessible.h"
 #include "toolkit/window_life.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ MainWindow::MainWindow(Program& program)
     createControls();
     connectEvents();
     setKeyHints();
+    describeForScreenReaders();
     // The other windows do not exist yet: what goes wrong here is told by reportStartUp,
     // over the main window once it shows.
     if (const std::optional<QString> failure = tk::failureOf([this] { FormCreate(); })) {
@@ -98,6 +100,7 @@ void MainWindow::createControls() {
     Edit1 = new tk::Edit(this, "Edit1");
     Edit1->setGeometry(131, 240, 537, 29);
     Edit1->setTextFont(uiFont(22, true, tk::clWindowText, ppi));
+    Edit1->setAccessibleName(QStringLiteral("答えの入力"));
 
     Timer1 = new tk::Timer(this, "Timer1", 2500, true, app.services.ticks);
     Timer2 = new tk::Timer(this, "Timer2", 10, true, app.services.ticks);
@@ -246,7 +249,23 @@ void MainWindow::setKeyHints() {
         {img_exit, "終了 (Ctrl+Q / Alt+X)"},
     };
     for (const auto& [control, hint] : hints)
-        control->setToolTip(QString::fromUtf8(hint));
+        tk::accessible::setKeyHint(control, QString::fromUtf8(hint));
+}
+
+void MainWindow::describeForScreenReaders() {
+    using tk::accessible::Role;
+    for (tk::Picture* button : {img_left, img_right, img_start, img_giveup, img_repeat, img_check,
+                                img_delete, img_setting, img_exit})
+        tk::accessible::setRole(button, Role::Button);
+    for (tk::Label* mode : {Lbl_gakusyuu, Lbl_testgakusyuu, Lbl_test, Lbl_seiseki})
+        tk::accessible::setRole(mode, Role::Choice);
+    for (tk::Label* news : {Lbl_msg, Lbl_seikai, Lbl_counter})
+        tk::accessible::setRole(news, Role::Notice);
+    // What a bare number on the window counts.
+    lbl_step->setAccessibleName(QStringLiteral("ステップ"));
+    lbl_chapter->setAccessibleName(QStringLiteral("章"));
+    Lbl_counter->setAccessibleName(QStringLiteral("文"));
+    Lbl_point->setAccessibleName(QStringLiteral("ポイント"));
 }
 
 void MainWindow::FormCreate() {
@@ -450,6 +469,7 @@ void MainWindow::SetButtons(int left, int right, int start, int giveup, int repe
         const tk::Bitmap& face = button.on != 0 ? button.faces.enabled : button.faces.disabled;
         face.copyTo(*button.image, QRect(QPoint(0, 0), button.area));
         button.flag = button.on != 0 ? 1 : 0;
+        tk::accessible::setAvailable(button.image, button.on != 0);
     }
 }
 
@@ -474,9 +494,11 @@ void MainWindow::HighlightModeLabel(int m) {
         {kMode_Test, Lbl_test},
         {kMode_Results, Lbl_seiseki},
     };
-    for (const auto& [mode, label] : labels)
+    for (const auto& [mode, label] : labels) {
         label->changeFont(
             [m, mode = mode](tk::Font& font) { font.color = m == mode ? yellow : white; });
+        tk::accessible::setChosen(label, m == mode);
+    }
 }
 
 void MainWindow::ShowCounter() {

@@ -217,6 +217,9 @@ private:
     void connectEvents();
     // Tooltips in Japanese that name each command's key.
     void setKeyHints();
+    // Roles and names a screen reader needs beyond what the controls' kinds and captions
+    // say.
+    void describeForScreenReaders();
     // Shows the step and chapter on their labels.
     void showStepAndChapter();
     // The arrows' shared tail for a new step or chapter: labels, counter back to 1, title,

@@ -5,6 +5,7 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "text/codec.h"
+#include "toolkit/accessible.h"
 
 namespace lumina {
 
@@ -63,6 +64,7 @@ MessageDialog::MessageDialog(Program& program)
     : tk::Form(program.services.errors, "messageDialog", program.mainWindow.get()), app(program) {
     setCaption(tk::sjis("メッセージ"));
     setFrame(Frame::None, true);
+    tk::accessible::setRole(this, tk::accessible::Role::Alert);
     setClientSize(330, 110);
     Image1 = new tk::Picture(this, "Image1");
     Image1->setGeometry(0, 0, 330, 110);
@@ -85,7 +87,10 @@ MessageDialog::MessageDialog(Program& program)
         QPalette face = button->palette();
         face.setColor(QPalette::Button, artwork::dialogPanelColour().darker(130));
         button->setPalette(face);
-        button->setToolTip(QString::fromUtf8(hint));
+        tk::accessible::setKeyHint(button, QString::fromUtf8(hint));
+        // Tab reaches YES and NO; the dialog itself has the keyboard when it opens, so that
+        // a Space typed into the answer a moment before answers nothing.
+        button->setTakesFocus(true);
         button->onClick = std::move(click);
         return button;
     };
@@ -146,6 +151,7 @@ void MessageDialog::ShowDialog(unsigned n) {
     else
         app.services.sound->beep();
     Label1->setGeometry(0, top, 330, Label1->height());
+    setFocus();
     show();
     giveFocus();
 }

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/record.h"
 #include "text/codec.h"
+#include "toolkit/accessible.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -43,6 +44,7 @@ void ResultsWindow::createControls() {
     StringGrid1->setRowCount(kRows);
     StringGrid1->setDefaultColWidth(50);
     StringGrid1->setTextFont(textFont());
+    StringGrid1->setAccessibleName(QStringLiteral("成績表"));
     StringGrid1->onDrawCell = [this](int col, int row, const QRect& rect, QPainter& canvas) {
         StringGrid1DrawCell(col, row, rect, canvas);
     };
@@ -53,7 +55,7 @@ void ResultsWindow::createControls() {
         auto* speedButton = new tk::SpeedButton(this, name);
         speedButton->setCaption(caption);
         speedButton->setTextFont(textFont());
-        speedButton->setToolTip(QString::fromUtf8(hint));
+        tk::accessible::setKeyHint(speedButton, QString::fromUtf8(hint));
         speedButton->setTakesFocus(true);
         if (previous) setTabOrder(previous, speedButton);
         previous = speedButton;

@@ -7,6 +7,7 @@
 #include "app/results_window.h"
 #include "storage/files.h"
 #include "text/codec.h"
+#include "toolkit/accessible.h"
 
 namespace lumina {
 
@@ -44,9 +45,11 @@ void SettingsWindow::createControls() {
         label->setGeometry(bounds);
         return label;
     };
-    auto frame = [&](const char* name, QRect bounds) {
+    // A frame is named for a screen reader by the heading above it.
+    auto frame = [&](const char* name, QRect bounds, const char* heading) {
         auto* group = new tk::GroupBox(this, name);
         group->setGeometry(bounds);
+        group->setAccessibleName(QString::fromUtf8(heading));
         return group;
     };
     auto box = [&](const char* name, QRect bounds, const char* caption) {
@@ -62,24 +65,24 @@ void SettingsWindow::createControls() {
         speed->setTextFont(font);
         speed->setCaption(tk::sjis(caption));
         speed->setGeometry(bounds);
-        if (hint) speed->setToolTip(QString::fromUtf8(hint));
+        if (hint) tk::accessible::setKeyHint(speed, QString::fromUtf8(hint));
         speed->setTakesFocus(true);
         return speed;
     };
 
     Label1 = heading("Label1", scaled(35, 16, 72, 12), "■初期化関連");
-    GroupBox1 = frame("GroupBox1", scaled(32, 32, 337, 89));
+    GroupBox1 = frame("GroupBox1", scaled(32, 32, 337, 89), "初期化関連");
     CheckBox1 = box("CheckBox1", scaled(48, 50, 129, 25), "初期状態に戻す");
     CheckBox2 = box("CheckBox2", scaled(48, 82, 129, 25), "成績をクリアする");
     CheckBox3 = box("CheckBox3", scaled(208, 50, 129, 25), "チェックリストのクリア");
     Label2 = heading("Label2", scaled(35, 148, 84, 12), "■学習時の設定");
-    GroupBox2 = frame("GroupBox2", scaled(32, 164, 337, 89));
+    GroupBox2 = frame("GroupBox2", scaled(32, 164, 337, 89), "学習時の設定");
     CheckBox6 = box("CheckBox6", scaled(48, 186, 129, 17), "和訳を表示する");
     CheckBox7 = box("CheckBox7", scaled(208, 184, 153, 21), "ポイントを表示する");
     CheckBox5 = box("CheckBox5", scaled(48, 214, 129, 25), "ショートカットの表示");
     CheckBox4 = box("CheckBox4", scaled(208, 214, 129, 25), "文順をランダムにする");
     Label3 = heading("Label3", scaled(35, 276, 50, 12), "■フォント");
-    GroupBox3 = frame("GroupBox3", scaled(32, 293, 337, 89));
+    GroupBox3 = frame("GroupBox3", scaled(32, 293, 337, 89), "フォント");
     SpeedButton3 =
         button(GroupBox3, "SpeedButton3", scaled(50, 37, 87, 22), "標準フォント", nullptr);
     SpeedButton4 =

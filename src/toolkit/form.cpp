@@ -1,6 +1,7 @@
 #include "toolkit/form.h"
 
 #include "text/codec.h"
+#include "toolkit/accessible.h"
 #include "toolkit/key_gate.h"
 #include "toolkit/window_life.h"
 
@@ -27,6 +28,7 @@ int virtualKey(int qtKey) {
 Form::Form(ErrorReporter* reporter, const char* name, Form* owner)
     : QWidget(owner, owner ? Qt::Dialog : Qt::Window), reporter_(reporter), owner_(owner) {
     KeyGate::install();
+    accessible::install();
     setObjectName(QString::fromLatin1(name));
     setFrame(Frame::Dialog, false);
     // The main window exists from creation on, so that key preview can watch it before it

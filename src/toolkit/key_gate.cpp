@@ -66,8 +66,10 @@ bool KeyGate::eventFilter(QObject* watched, QEvent* event) {
 bool KeyGate::stopPress(QWindow* window, QKeyEvent& event) {
     auto [held, isNew] = keys_.try_emplace(keyCode(event));
     Held& key = held->second;
-    const bool repeat = event.isAutoRepeat() ||
-                        (!isNew && (!key.releasedAt || *key.releasedAt == event.timestamp()));
+    // A key that a screen reader's bridge held back and passed on comes without its time
+    // stamp (0), so a time stamp tells a repeat only when there is one.
+    const bool sameTime = event.timestamp() != 0 && key.releasedAt == event.timestamp();
+    const bool repeat = event.isAutoRepeat() || (!isNew && (!key.releasedAt || sameTime));
     key.releasedAt.reset();
     if (!repeat) {
         key.typing = typesWhenRepeated(event);

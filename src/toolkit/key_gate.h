@@ -7,7 +7,9 @@
 // X11 marks a repeat only when its release and the next press reach the program together;
 // a busy program may read them apart, as an unmarked release and a new press. Both carry
 // the same time stamp from the X server, which no hand's release and next press share, so
-// a press at its key's last release time is a repeat and the key never went up.
+// a press at its key's last release time is a repeat and the key never went up. A key
+// passed on by the accessibility bridge (while a screen reader listens) has no time stamp;
+// such a key is a repeat only when marked so.
 #pragma once
 
 #include <QObject>

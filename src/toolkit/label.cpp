@@ -1,6 +1,7 @@
 #include "toolkit/label.h"
 
 #include "text/codec.h"
+#include "toolkit/accessible.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -20,6 +21,7 @@ void Label::setCaption(const std::string& cp932) {
     text_ = fromCp932(cp932);
     adjustToText();
     update();
+    accessible::textChanged(this);
 }
 
 void Label::setAlignment(Alignment alignment) {
