@@ -251,20 +251,21 @@ TEST(DirectStart, WithoutAUsableDisplayItSaysWhyAndExitsWithOne) {
             << message.toStdString();
         EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
     }
+}
 
-    // A start-up that cannot go on tells why in a box over no window; that box destroyed by
-    // another program ends the start as its OK does: the trainer exits and leaves the folder
-    // to the next start.
-    TEST_F(Desktop, AStartUpReportDestroyedFromOutsideEndsTheStart) {
-        QFile background(data.filePath("bmp/bg.bmp"));
-        ASSERT_TRUE(background.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(background.resize(100));
-        background.close();
-        QProcess trainer;
-        start(trainer);
-        const QString report = waitForWindow("エラー");
-        ASSERT_FALSE(report.isEmpty());
-        xdotool({"windowclose", report});
-        ASSERT_TRUE(trainer.waitForFinished(15000)) << "the start ends";
-        EXPECT_EQ(trainer.exitCode(), 1);
-    }
+// A start-up that cannot go on tells why in a box over no window; that box destroyed by
+// another program ends the start as its OK does: the trainer exits and leaves the folder
+// to the next start.
+TEST_F(Desktop, AStartUpReportDestroyedFromOutsideEndsTheStart) {
+    QFile background(data.filePath("bmp/bg.bmp"));
+    ASSERT_TRUE(background.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(background.resize(100));
+    background.close();
+    QProcess trainer;
+    start(trainer);
+    const QString report = waitForWindow("エラー");
+    ASSERT_FALSE(report.isEmpty());
+    xdotool({"windowclose", report});
+    ASSERT_TRUE(trainer.waitForFinished(15000)) << "the start ends";
+    EXPECT_EQ(trainer.exitCode(), 1);
+}

@@ -298,7 +298,7 @@ protected:
         program.reset();
         reporter = std::make_unique<tk::MessageBoxReporter>();
         lumina::Services services;
-        services.baseDir = data.path();
+        services.dataFolder = data.open();
         services.sound = &sound;
         services.clock = &clock;
         services.errors = reporter.get();
