@@ -2,6 +2,7 @@
 // the learner's progress lives in their own data folder and outlasts a new install. The
 // install takes only what ./run builds, and the uninstall takes all of it away again.
 #include "app/record.h"
+#include "support/temporary_folder.h"
 #include "x_desktop.h"
 
 #include <QDir>
@@ -140,10 +141,10 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
         InstalledTree::SetUp();
-        QDir().mkpath(home());
     }
 
-    QString home() const { return root.filePath("home"); }
+    // The learner's home, under a path that is not text.
+    QString home() const { return homeFolder.path(); }
     QString learnerFolder() const { return home() + "/.local/share/lumina"; }
 
     // The learner's session: the installed launcher started with a fresh HOME; the study
@@ -174,6 +175,7 @@ protected:
     }
 
     QTemporaryDir root;
+    testing_support::TemporaryFolder homeFolder;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "wayland_server.h"
 #include "x_desktop.h"
 
+#include "support/temporary_folder.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(prefix.filePath("bin")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LUMINA_LAUNCHER), launcher()));
-        ASSERT_TRUE(QDir().mkpath(prefix.filePath("home")));
     }
     QString launcher() const { return prefix.filePath("bin/lumina"); }
 
@@ -33,7 +33,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
             env.remove(name);
-        env.insert("HOME", prefix.filePath("home"));
+        env.insert("HOME", home.path());
         return env;
     }
 
@@ -85,6 +85,8 @@ protected:
     }
 
     QTemporaryDir prefix;
+    // The learner's home, under a path that is not text.
+    testing_support::TemporaryFolder home;
 };
 
 } // namespace
@@ -109,7 +111,7 @@ TEST_F(BareLauncher, WithoutACourseItNamesTheFolderAndExitsWithOne) {
         EXPECT_FALSE(QFile::exists(empty.filePath("savedata")))
             << "nothing is made where no course is";
     }
-    EXPECT_FALSE(QFile::exists(prefix.filePath("home/.local/share/lumina")))
+    EXPECT_FALSE(QFile::exists(home.filePath(".local/share/lumina")))
         << "no learner's folder is made without a course";
 }
 
