@@ -27,6 +27,7 @@ public:
 class NoReports : public tk::ErrorReporter {
 public:
     void report(const QString&) override {}
+    void inform(const QString&) override {}
     bool ask(const QString&) override { return false; }
 };
 

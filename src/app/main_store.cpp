@@ -94,8 +94,29 @@ void MainWindow::SaveState() {
     tk::files::ensureFolder(savePath.parent());
     // The file is read again just before it is replaced, so that what another copy saved in
     // between is lost only when it lands in the moment of the rename.
+    const qsizetype noticesBefore = storeNotices_.size();
+    bool merged = false;
     if (const std::optional<SaveData> other = savedElsewhere(savePath))
-        takeInMerged(mergeRecord(*other, viewAtSave_, mine, changesSinceSave_));
+        merged = takeInMerged(mergeRecord(*other, viewAtSave_, mine, changesSinceSave_));
+    // Told once the files are written, or have failed to be: a box runs events of its own,
+    // which must not meet a save half made.
+    const auto tell = [&] {
+        for (const QString& notice : storeNotices_.mid(noticesBefore))
+            app.services.errors->report(notice);
+        if (merged)
+            app.services.errors->inform(
+                QStringLiteral("別のコンピューターで保存された記録と合わせました。"));
+    };
+    try {
+        writeState(savePath, mine);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
+}
+
+void MainWindow::writeState(const tk::files::Place& savePath, const SaveData& mine) {
     if (saveFileKept_) return;
     const QByteArray record = QByteArray::fromStdString(encodeRecord(st.saveData));
     tk::files::replaceAtomically(savePath, record);
@@ -128,14 +149,11 @@ std::optional<SaveData> MainWindow::savedElsewhere(const tk::files::Place& saveP
     if (now.ok() && now.bytes.size() == qsizetype(kRecordSize))
         return decodeRecord(bytesOf(now.bytes));
     // What cannot be taken in is kept beside the new save, and the learner told where.
-    const qsizetype told = storeNotices_.size();
     if (now.ok() && !now.bytes.isEmpty()) setAsideDamaged(savePath, Damaged::SaveFile);
-    for (const QString& notice : storeNotices_.mid(told))
-        app.services.errors->report(notice);
     return std::nullopt;
 }
 
-void MainWindow::takeInMerged(const SaveData& merged) {
+bool MainWindow::takeInMerged(const SaveData& merged) {
     const bool othersProgress = merged != st.saveData;
     st.saveData = merged;
     const std::array<std::int32_t, kChecklistSlots> checklist = merged.checklist;
@@ -144,10 +162,9 @@ void MainWindow::takeInMerged(const SaveData& merged) {
         BuildOrder(st.step, st.chapter);
         RefreshMode();
     }
-    if (!othersProgress || toldOfMerge_) return;
+    if (!othersProgress || toldOfMerge_) return false;
     toldOfMerge_ = true;
-    app.services.errors->report(
-        QStringLiteral("別のコンピューターで保存された記録と合わせました。"));
+    return true;
 }
 
 void MainWindow::LoadState() {

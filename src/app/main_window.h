@@ -248,8 +248,10 @@ private:
     // whole record is set aside as a damaged one.
     std::optional<SaveData> savedElsewhere(const tk::files::Place& savePath);
     // Makes the record in memory `merged`, the record of both copies, and shows its check
-    // list; tells the learner the first time.
-    void takeInMerged(const SaveData& merged);
+    // list; true the first time it holds another copy's progress, which the learner is told.
+    bool takeInMerged(const SaveData& merged);
+    // Writes the record and the sentence's font, each unless it is kept as it is.
+    void writeState(const tk::files::Place& savePath, const SaveData& mine);
     // Places and shows the answer box with the keyboard, ready for typing.
     void showAnswerBox();
     // Hides the English sentence, the translation and the points.

@@ -15,10 +15,18 @@ QWidget* MessageBoxReporter::parent() const {
     return active ? active : owner_;
 }
 
-void MessageBoxReporter::report(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), message, QMessageBox::Ok,
-                    parent());
+void MessageBoxReporter::show(QMessageBox::Icon icon, const QString& title,
+                              const QString& message) {
+    QMessageBox box(icon, title, message, QMessageBox::Ok, parent());
     box.exec();
+}
+
+void MessageBoxReporter::report(const QString& message) {
+    show(QMessageBox::Critical, QStringLiteral("エラー"), message);
+}
+
+void MessageBoxReporter::inform(const QString& message) {
+    show(QMessageBox::Information, QStringLiteral("お知らせ"), message);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "storage/file_error.h"
 
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 
@@ -20,6 +21,9 @@ class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
     virtual void report(const QString& message) = 0;
+    // News that is no failure (what the program did on the learner's behalf), in a box of
+    // its own kind.
+    virtual void inform(const QString& message) = 0;
     // A yes/no question to the learner (after a failure, before a wipe), answered YES
     // (true) or NO; closed from outside it is NO.
     virtual bool ask(const QString& question) = 0;
@@ -31,11 +35,13 @@ public:
     // program is active (as at start-up, before the main window has been activated).
     void setOwner(QWidget* owner) { owner_ = owner; }
     void report(const QString& message) override;
+    void inform(const QString& message) override;
     // NO is the default, so that no key meant for the window ends the program unsaved.
     bool ask(const QString& question) override;
 
 private:
     QWidget* parent() const;
+    void show(QMessageBox::Icon icon, const QString& title, const QString& message);
     QWidget* owner_ = nullptr;
 };
 

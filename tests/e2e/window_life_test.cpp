@@ -7,6 +7,7 @@
 // held down with the machine busy acts as one press, except where it types.
 #include "app/main_window.h"
 #include "app/message_dialog.h"
+#include "app/record.h"
 #include "app/results_window.h"
 #include "app/settings_window.h"
 #include "app/splash_window.h"
@@ -166,6 +167,7 @@ const Rule kRules[] = {
     {"opening picture", [](const QWidget& w) { return named(w, "splashWindow"); }},
     {"font dialog", [](const QWidget& w) { return named(w, "FontDialogWindow"); }},
     {"error report", [](const QWidget& w) { return boxTitled(w, QStringLiteral("エラー")); }},
+    {"notice box", [](const QWidget& w) { return boxTitled(w, QStringLiteral("お知らせ")); }},
     {"question box", [](const QWidget& w) { return boxTitled(w, QStringLiteral("確認")); }},
 };
 
@@ -416,6 +418,16 @@ protected:
             data.blockSaves();
             click(form().img_check);
         }
+        if (stop == "notice of a merged save") {
+            // Another copy of the trainer, on another computer, stored a score meanwhile.
+            const QByteArray saved = saveFile();
+            lumina::SaveData other =
+                lumina::decodeRecord(std::string_view(saved.constData(), size_t(saved.size())));
+            other.scores[1][0] = 9;
+            data.writeFile("savedata/save.dat",
+                           QByteArray::fromStdString(lumina::encodeRecord(other)));
+            click(form().img_check);
+        }
         if (stop == "question after a failed save") {
             data.blockSaves();
             answerReports();
@@ -515,6 +527,7 @@ const Stop kStops[] = {
     {"opening picture", "opening picture", false, {}},
     {"report of a failed save", "error report", true, {}},
     {"question after a failed save", "question box", true, {}},
+    {"notice of a merged save", "notice box", true, {}},
     // Start-up reports: the one that ends the start, over no window, and one over the main
     // window, after which the program goes on.
     {"start-up that cannot go on", "error report", true,

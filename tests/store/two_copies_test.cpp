@@ -147,6 +147,7 @@ TEST_F(TwoCopiesTest, EverySaveMakesItsOwnChangeToTheRecordTheOtherCopySaved) {
             SCOPED_TRACE(std::string(command.what) + " after the other copy " + other.what);
             program.reset();
             errors.reports.clear();
+            errors.notices.clear();
             data.writeFile(QStringLiteral("savedata/save.dat"),
                            QByteArray::fromStdString(lumina::encodeRecord(startingRecord())));
             start();
@@ -177,7 +178,7 @@ TEST_F(TwoCopiesTest, EverySaveMakesItsOwnChangeToTheRecordTheOtherCopySaved) {
             EXPECT_TRUE(std::equal(saved.checklist.begin(), saved.checklist.end(),
                                    state().sentence.checklist.begin()));
             // Told once, where the other copy's progress was taken in.
-            EXPECT_EQ(errors.reports.count(QString::fromUtf8(kMerged)), saved == alone ? 0 : 1);
+            EXPECT_EQ(errors.notices.count(QString::fromUtf8(kMerged)), saved == alone ? 0 : 1);
         }
     }
 }
@@ -194,7 +195,7 @@ TEST_F(TwoCopiesTest, AloneOnTheFolderASaveWritesTheRecordInMemory) {
     QFile file(savePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), lumina::encodeRecord(state().saveData));
-    EXPECT_EQ(errors.reports.count(QString::fromUtf8(kMerged)), 0);
+    EXPECT_EQ(errors.notices.count(QString::fromUtf8(kMerged)), 0);
 }
 
 // A save.dat the other side left short is kept beside the save, as a damaged file at start-up.

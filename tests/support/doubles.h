@@ -55,9 +55,11 @@ private:
 class ErrorRecorder : public tk::ErrorReporter {
 public:
     void report(const QString& message) override;
+    void inform(const QString& message) override { notices << message; }
     // Records the question and gives `answer`.
     bool ask(const QString& question) override;
     QStringList reports;
+    QStringList notices;
     QStringList questions;
     bool answer = false;
     // How long each report stays open with events running, as the error box runs a loop
