@@ -450,8 +450,11 @@ protected:
 TEST_P(WindowTour, EveryWindowComesThroughWhateverIsDoneToItFromOutside) {
     const Stop& stop = GetParam();
     const bool mainWindowStop = stop.name == std::string_view("main window");
-    for (const auto& [outside, how] : kOutsides) {
+    for (const auto& [outsideAct, how] : kOutsides) {
         SCOPED_TRACE(std::string(stop.name) + ", " + how);
+        // A copy for the lambdas below: the sanitized build's compiler lets no lambda take a
+        // structured binding.
+        const Outside outside = outsideAct;
         bool visited = false;
         std::vector<QWidget*> before;
         // What is stored once the stop has opened its windows, before anything is done to them.
