@@ -16,7 +16,8 @@ enum class Stored { Check, Delete, Setting, Exit, Replay1, Replay2, Replay3, Poi
 constexpr int kStoredCount = int(Stored::Splash) + 1;
 // Each is stored at the window's own size (scale 1) and at double size (scale 2).
 constexpr int kStoredScales = 2;
-// A picture with words as the program stores it at `scale`.
+// A picture with words as the program stores it at `scale`, `scale` image pixels to each
+// window pixel.
 QImage stored(Stored picture, int scale = 1);
 // Gives `picture` the stored picture at both sizes, so that it is as sharp at 200 % as at 100 %.
 void showStored(tk::Picture& picture, Stored stored);

@@ -19,11 +19,9 @@ QImage stored(Stored picture, int scale) {
         const int width = qFromLittleEndian<quint32>(at);
         const int height = qFromLittleEndian<quint32>(at + 4);
         at += 8;
-        if (index == wanted) {
-            QImage image(at, width, height, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(scale);
-            return image;
-        }
+        // The stored pixels themselves, never copied: a picture at double size is drawn into
+        // its window-sized place by the picture that shows it.
+        if (index == wanted) return QImage(at, width, height, QImage::Format_ARGB32_Premultiplied);
         at += qsizetype(width) * height * 4;
     }
 }

@@ -48,8 +48,10 @@ void Picture::setVisible(bool visible) {
 void Picture::paintEvent(QPaintEvent*) {
     if (hiddenWhilePressed_) return;
     QPainter painter(this);
-    const bool sharper = devicePixelRatioF() >= 2 && !atDoubleSize_.isNull();
-    painter.drawImage(0, 0, sharper ? atDoubleSize_ : canvas_);
+    if (devicePixelRatioF() >= 2 && !atDoubleSize_.isNull())
+        painter.drawImage(QRectF(QPointF(), QSizeF(atDoubleSize_.size()) / 2), atDoubleSize_);
+    else
+        painter.drawImage(0, 0, canvas_);
 }
 
 void Picture::mousePressEvent(QMouseEvent* event) {
