@@ -2,6 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/main_window.h"
+#include "display/x_screen.h"
 #include "environment/environment.h"
 #include "toolkit/font.h"
 
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -68,16 +70,78 @@ int screenPixelsPerInch() {
     return int(std::lround((screen ? screen->logicalDotsPerInchY() : 96) * leftoverScale));
 }
 
-// The largest whole scale, up to the screen's, at which the main window with its frame
-// fits the screen's available area.
-int fittingScale(const QScreen& screen) {
-    const qreal ratio = screen.devicePixelRatio();
-    const QSize available = screen.availableGeometry().size() * ratio; // screen pixels
+// The largest whole scale, up to `ratio`, at which the main window with its frame fits
+// `available` screen pixels.
+int fittingScale(qreal ratio, QSize available) {
     int scale = int(std::lround(ratio));
     while (scale > 1 && !QRect(QPoint(), available)
                              .contains(QRect(QPoint(), (kMainWindowSize + kFrameRoom) * scale)))
         --scale;
     return scale;
+}
+
+// When the main window at `ratio` screen pixels to its own would not fit `available` screen
+// pixels, sets the program to the largest whole scale at which it does, with its fonts at
+// the resolution of the desktop's scale brought down as far (`pixelsPerInch` at `ratio`),
+// no larger than at 150 %. False when it fits as it is.
+bool fitScale(qreal ratio, QSize available, int pixelsPerInch) {
+    const int scale = fittingScale(ratio, available);
+    if (scale >= ratio) return false;
+    const double desktopScale = ratio * pixelsPerInch / 96.0;
+    // Within the range the fitted start accepts, which would otherwise fit again.
+    fittedPixelsPerInch =
+        std::max(int(kFittedResolutions.low),
+                 int(std::lround(96 * std::min(desktopScale / scale, kLargestLeftover))));
+    const double factor =
+        environment::number("QT_SCALE_FACTOR", environment::kScaleFactors).value_or(1.0);
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * scale / ratio));
+    return true;
+}
+
+// Qt's scale rounding, as the program sets it: up from three quarters on, and at least 1.
+double roundedAsQtDoes(double scale) {
+    return std::max(1.0, scale - std::floor(scale) < 0.75 ? std::floor(scale) : std::ceil(scale));
+}
+
+// The factor QT_SCREEN_SCALE_FACTORS sets for the primary screen, named `name`, which Qt
+// lists first: the first factor given by position, or one given by its name; the last of
+// them counts.
+std::optional<double> primaryScreenFactor(const std::string& name) {
+    const auto scales =
+        environment::screenScales("QT_SCREEN_SCALE_FACTORS", environment::kScaleFactors);
+    std::optional<double> factor;
+    for (std::size_t i = 0; scales && i < scales->size(); ++i) {
+        const auto& [screen, value] = (*scales)[i];
+        if (screen.empty() ? i == 0 : screen == name) factor = value;
+    }
+    return factor;
+}
+
+// Qt's variables that change its scale in ways the choice before the start does not follow:
+// with any of them set, the scale is checked once Qt stands.
+constexpr const char* kUnfollowedScaleVariables[] = {
+    "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI",
+    "QT_DPI_ADJUSTMENT_POLICY", "QT_XCB_NO_XRANDR"};
+
+// On X11, where the screen can be read before Qt connects: fits the scale to the primary
+// screen as Qt's X11 platform will take it, with the scale Qt will give it, so that the
+// program starts once. Elsewhere, and with Qt's other scale variables set, the check waits
+// for Qt (fitScaleToScreen).
+void fitScaleBeforeStart() {
+    if (environment::text("QT_QPA_PLATFORM") != "xcb") return;
+    for (const char* variable : kUnfollowedScaleVariables)
+        if (environment::text(variable)) return;
+    const std::optional<display::XScreen> screen = display::readPrimaryXScreen();
+    if (!screen) return;
+    const double dotsPerInch =
+        environment::number("QT_FONT_DPI", kFontResolutions).value_or(screen->dotsPerInch);
+    const double platformScale = roundedAsQtDoes(dotsPerInch / 96);
+    const double ratio =
+        environment::number("QT_SCALE_FACTOR", environment::kScaleFactors).value_or(1.0) *
+        primaryScreenFactor(screen->name).value_or(platformScale);
+    // What Qt leaves of the desktop's scale in the screen's logical resolution.
+    const int pixelsPerInch = int(std::lround(dotsPerInch / platformScale * leftoverScale));
+    fitScale(ratio, {screen->availableWidth, screen->availableHeight}, pixelsPerInch);
 }
 
 } // namespace
@@ -98,6 +162,7 @@ void useWholeNumberScaling() {
             environment::screenScales("QT_SCREEN_SCALE_FACTORS", environment::kScaleFactors))
         roundScales("QT_SCREEN_SCALE_FACTORS", *scales);
     environment::number("QT_FONT_DPI", kFontResolutions);
+    if (!fittedPixelsPerInch) fitScaleBeforeStart();
 }
 
 void fitScaleToScreen(char** argv) {
@@ -106,19 +171,12 @@ void fitScaleToScreen(char** argv) {
     const qreal ratio = screen->devicePixelRatio();
     // At its own size the window is as small as it gets: the common start asks no more.
     if (ratio <= 1) return;
-    const int scale = fittingScale(*screen);
-    if (scale >= ratio) return;
-    const double desktopScale = ratio * screenPixelsPerInch() / 96.0;
-    // Within the range the fitted start accepts, which would otherwise fit again.
-    const int pixelsPerInch =
-        std::max(int(kFittedResolutions.low),
-                 int(std::lround(96 * std::min(desktopScale / scale, kLargestLeftover))));
-    const double factor =
-        environment::number("QT_SCALE_FACTOR", environment::kScaleFactors).value_or(1.0);
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * scale / ratio));
-    qputenv(kFittedResolution, QByteArray::number(pixelsPerInch));
+    if (!fitScale(ratio, (screen->availableGeometry().size() * ratio), screenPixelsPerInch()))
+        return;
+    qputenv(kFittedResolution, QByteArray::number(fittedPixelsPerInch));
     execv("/proc/self/exe", argv);
     // Not started again: the program goes on at the desktop's scale.
+    fittedPixelsPerInch = 0;
 }
 
 DesktopProgram::DesktopProgram(std::shared_ptr<const tk::files::Folder> dataFolder)

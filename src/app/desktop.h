@@ -19,13 +19,18 @@ namespace lumina {
 // and stays crisp, and what is left of the scale raises the screen's resolution, which the
 // fonts follow through the pixel-size rule; at 175 % or 200 % all is drawn at double size.
 // A scale set through QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS is rounded the same way.
+// On X11 it then reads the primary screen as Qt will take it, and where the main window at
+// that scale would not fit the screen's available area (200 % on a 1920 × 1080 screen),
+// sets the largest whole scale at which it fits, its fonts no larger than at 150 %: the
+// program starts once, at a scale that fits.
 void useWholeNumberScaling();
 
-// Called once the QApplication exists, before any window. When the main window at the
-// desktop's scale would not fit the screen's available area (200 % on a 1920 × 1080
-// screen), starts the program again at the largest whole scale at which it fits, its fonts
-// no larger than at 150 %; returns when the scale stands. On Wayland the compositor places and
-// scales the window itself, and the scale stands as it is.
+// Called once the QApplication exists, before any window, for what could not be read before
+// it (another platform, a display without RandR 1.5, Qt's other scale variables): when the
+// main window at the desktop's scale would not fit the screen's available area, starts the
+// program again at the largest whole scale at which it fits; returns when the scale stands.
+// On Wayland the compositor places and scales the window itself, and the scale stands as it
+// is.
 void fitScaleToScreen(char** argv);
 
 class DesktopProgram {
