@@ -1,6 +1,7 @@
-// The main window on a screen at a fractional or double scale, as the program starts it:
-// whole screen pixels for the fixed 800 × 600 window, which stays inside the screen, and
-// fonts by the pixel-size rule at the resolution the screen is left with.
+// The main window on a screen at a fractional or double scale, as the program starts it on
+// an X server of the screen's size: whole screen pixels for the fixed 800 × 600 window, which
+// stays inside the screen's free area, and fonts by the pixel-size rule at the resolution
+// the screen is left with; and the program started once, whatever the screen.
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "support/built_course.h"
@@ -8,13 +9,18 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPixmap>
 #include <QScreen>
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -27,8 +33,9 @@ constexpr Fonts k125{23, 17, 13, 12}; // 14, 10, 8 and 7 points at 120 dpi
 constexpr Fonts k150{24, 16, 12, 12}; // 12, 8, 6 (6.5 to even) and 6 points at 144 dpi
 constexpr Fonts k96{24, 16, 13, 12};  // the sizes themselves
 
-// A screen: its logical resolution (96 is 100 %), its size, and Qt's scale variable as some
-// desktops set it; then what the window is drawn at.
+// A screen: the desktop's resolution for text (96 is 100 %), its size, and Qt's scale
+// variable as some desktops set it; then what the window is drawn at; and where the desktop
+// keeps its resolution and how tall a panel it shows at the top.
 struct Case {
     const char* name;
     int dpi;
@@ -36,6 +43,8 @@ struct Case {
     const char* setting;
     qreal pixelRatio; // screen pixels per window pixel
     Fonts fonts;
+    bool dpiInDesktopSettings = false; // XSETTINGS' Xft/DPI over a resource Xft.dpi of 96
+    int panel = 0;
 };
 
 constexpr Case kCases[] = {
@@ -45,6 +54,11 @@ constexpr Case kCases[] = {
     // At double size the window and its frame would not fit: drawn at its own size, its
     // fonts as at 150 %.
     {"200_on_1920x1080", 192, {1920, 1080}, nullptr, 1, k150},
+    {"200_from_desktop_settings", 192, {1920, 1080}, nullptr, 1, k150, true},
+    {"200_from_desktop_settings_fits", 192, {2560, 1600}, nullptr, 2, k96, true},
+    // The window at double size fits the screen, not what its panel leaves free.
+    {"200_on_2560x1440_with_panel", 192, {2560, 1440}, nullptr, 1, k150, false, 200},
+    {"200_on_2560x1440", 192, {2560, 1440}, nullptr, 2, k96},
     {"QT_SCALE_FACTOR_1_25", 96, {1366, 768}, "QT_SCALE_FACTOR=1.25", 1, k125},
     {"QT_SCALE_FACTOR_1_5", 96, {1366, 768}, "QT_SCALE_FACTOR=1.5", 1, k150},
     {"QT_SCALE_FACTOR_2", 96, {2560, 1600}, "QT_SCALE_FACTOR=2", 2, k96},
@@ -77,21 +91,101 @@ protected:
     testing_support::TemporaryFolder data;
 };
 
-// The offscreen screen of the case, described in a file named after the process, which
-// stays the same when the program starts itself again at another scale.
-QString screenConfig(const Case& c) {
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("scaling_test_%1.json").arg(::getpid()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {};
-    file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1,
-        "height": %2, "logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(c.screen.width())
-                   .arg(c.screen.height())
-                   .arg(c.dpi)
-                   .toUtf8());
-    return path;
-}
+// A private X server with the case's screen, and the desktop's settings on it: its
+// resolution for text in the resource database or in XSETTINGS, and the free area its panel
+// leaves in _NET_WORKAREA.
+class CaseDisplay {
+public:
+    explicit CaseDisplay(const Case& c) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        const std::string size =
+            std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()) + "x24";
+        const std::string readyFd = std::to_string(ready[1]);
+        server_ = fork();
+        if (server_ == 0) {
+            close(ready[0]);
+            execlp("Xvfb", "Xvfb", "-screen", "0", size.c_str(), "-displayfd", readyFd.c_str(),
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        char byte = 0;
+        while (read(ready[0], &byte, 1) == 1 && byte != '\n')
+            number += byte;
+        close(ready[0]);
+        if (number.empty()) return;
+        name = ":" + number;
+        desktop_ = xcb_connect(name.c_str(), nullptr);
+        if (xcb_connection_has_error(desktop_)) return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(desktop_)).data->root;
+        const std::string resources =
+            "Xft.dpi:\t" + std::to_string(c.dpiInDesktopSettings ? 96 : c.dpi) + "\n";
+        xcb_change_property(desktop_, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER,
+                            XCB_ATOM_STRING, 8, resources.size(), resources.data());
+        if (c.dpiInDesktopSettings) ownDesktopSettings(root, c.dpi);
+        if (c.panel) {
+            const std::uint32_t free[] = {0, std::uint32_t(c.panel),
+                                          std::uint32_t(c.screen.width()),
+                                          std::uint32_t(c.screen.height() - c.panel)};
+            xcb_change_property(desktop_, XCB_PROP_MODE_REPLACE, root, atom("_NET_WORKAREA"),
+                                XCB_ATOM_CARDINAL, 32, 4, free);
+        }
+        xcb_aux_sync();
+    }
+    ~CaseDisplay() {
+        if (desktop_) xcb_disconnect(desktop_);
+        if (server_ <= 0) return;
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+    }
+    pid_t server() const { return server_; }
+
+    std::string name; // empty when no server started
+
+private:
+    xcb_atom_t atom(std::string_view atomName) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            desktop_, xcb_intern_atom(desktop_, false, atomName.size(), atomName.data()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+    // Answers the reply of a request, so that everything asked before has been done.
+    void xcb_aux_sync() {
+        free(xcb_get_input_focus_reply(desktop_, xcb_get_input_focus(desktop_), nullptr));
+    }
+    // Stands for the desktop's settings manager, which holds its settings on a window of its
+    // own as long as its connection lasts: one integer setting, Xft/DPI in 1024ths.
+    void ownDesktopSettings(xcb_window_t root, int dpi) {
+        const xcb_window_t window = xcb_generate_id(desktop_);
+        xcb_create_window(desktop_, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const auto le32 = [](std::vector<char>& to, std::uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                to.push_back(char(value >> (8 * i)));
+        };
+        std::vector<char> settings{0, 0, 0, 0};        // least significant byte first
+        le32(settings, 0);                             // serial
+        le32(settings, 1);                             // one setting
+        settings.insert(settings.end(), {0, 0, 7, 0}); // an integer, its name 7 bytes long
+        settings.insert(settings.end(), {'X', 'f', 't', '/', 'D', 'P', 'I', 0});
+        le32(settings, 0); // its serial
+        le32(settings, std::uint32_t(dpi * 1024));
+        const xcb_atom_t type = atom("_XSETTINGS_SETTINGS");
+        xcb_change_property(desktop_, XCB_PROP_MODE_REPLACE, window, type, type, 8, settings.size(),
+                            settings.data());
+        xcb_set_selection_owner(desktop_, window, atom("_XSETTINGS_S0"), XCB_CURRENT_TIME);
+    }
+
+    pid_t server_ = -1;
+    xcb_connection_t* desktop_ = nullptr;
+};
+
+// Set once the case's display stands: a process that finds it set is the program started a
+// second time.
+const char* const kStarted = "SCALING_TEST_SERVER";
 
 } // namespace
 
@@ -144,26 +238,33 @@ TEST_F(Scaling, PicturesWithWordsAreDrawnAtTheScreensOwnPixels) {
 // scaling_test <case>: each case in a process of its own, since a QApplication reads its
 // screen and Qt's scale variables once.
 int main(int argc, char** argv) {
+    if (const char* server = std::getenv(kStarted)) {
+        std::fprintf(stderr, "scaling_test: the program started itself again\n");
+        kill(std::atoi(server), SIGTERM);
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     if (argc == 2) theCase = std::ranges::find(kCases, std::string_view(argv[1]), &Case::name);
     if (!theCase || theCase == std::end(kCases)) {
         std::fprintf(stderr, "usage: scaling_test <case>\n");
         return 2;
     }
-    // Set as a desktop sets it, once: the program started again at a scale that fits keeps
-    // the value it was given.
+    // Set as a desktop sets it.
     if (const char* setting = theCase->setting) {
         const QByteArray text(setting);
         const QByteArray variable = text.left(text.indexOf('='));
-        if (!qEnvironmentVariableIsSet(variable.constData()))
-            qputenv(variable.constData(), text.mid(variable.size() + 1));
+        qputenv(variable.constData(), text.mid(variable.size() + 1));
     }
-    const QString config = screenConfig(*theCase);
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    CaseDisplay display(*theCase);
+    if (display.name.empty()) {
+        std::fprintf(stderr, "scaling_test: no X server started\n");
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(display.name));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv(kStarted, QByteArray::number(display.server()));
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
     lumina::fitScaleToScreen(argv);
-    const int failed = RUN_ALL_TESTS();
-    QFile::remove(config);
-    return failed;
+    return RUN_ALL_TESTS();
 }
