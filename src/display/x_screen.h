@@ -12,9 +12,7 @@ namespace lumina::display {
 struct XScreen {
     // The monitor's name, which Qt gives the screen; empty for a display without monitors.
     std::string name;
-    // In screen pixels: the whole screen, and the part of it the desktop's panels leave free.
-    int width = 0;
-    int height = 0;
+    // The part of the screen the desktop's panels leave free, in screen pixels.
     int availableWidth = 0;
     int availableHeight = 0;
     // The desktop's resolution for text, 96 at 100 %: XSETTINGS' Xft/DPI, else the resource
