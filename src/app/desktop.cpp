@@ -24,8 +24,8 @@ namespace {
 // raises the screen's resolution instead, as what is left of a desktop's own scale does.
 double leftoverScale = 1.0;
 
-// Set for the program started again at a scale that fits the screen: the resolution its
-// fonts take.
+// The resolution the fonts take at a scale brought down to fit the screen; a program
+// started again at that scale is given it in LUMINA_FITTED_RESOLUTION.
 const char* const kFittedResolution = "LUMINA_FITTED_RESOLUTION";
 int fittedPixelsPerInch = 0;
 // The resolutions a fitted start is given: what is left of the desktop's scale, at most
@@ -105,14 +105,14 @@ double roundedAsQtDoes(double scale) {
 
 // The factor QT_SCREEN_SCALE_FACTORS sets for the primary screen, named `name`, which Qt
 // lists first: the first factor given by position, or one given by its name; the last of
-// them counts.
+// them counts. Qt passes over a factor of 1, which leaves the screen at the desktop's scale.
 std::optional<double> primaryScreenFactor(const std::string& name) {
     const auto scales =
         environment::screenScales("QT_SCREEN_SCALE_FACTORS", environment::kScaleFactors);
     std::optional<double> factor;
     for (std::size_t i = 0; scales && i < scales->size(); ++i) {
         const auto& [screen, value] = (*scales)[i];
-        if (screen.empty() ? i == 0 : screen == name) factor = value;
+        if (value != 1 && (screen.empty() ? i == 0 : screen == name)) factor = value;
     }
     return factor;
 }

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -45,6 +46,9 @@ struct Case {
     Fonts fonts;
     bool dpiInDesktopSettings = false; // XSETTINGS' Xft/DPI over a resource Xft.dpi of 96
     int panel = 0;
+    // Whether the program may start itself again: where it cannot choose the scale before
+    // Qt connects, it fits the scale once Qt has.
+    bool startsAgain = false;
 };
 
 constexpr Case kCases[] = {
@@ -64,6 +68,18 @@ constexpr Case kCases[] = {
     {"QT_SCALE_FACTOR_2", 96, {2560, 1600}, "QT_SCALE_FACTOR=2", 2, k96},
     {"QT_SCALE_FACTOR_2_on_1366x768", 96, {1366, 768}, "QT_SCALE_FACTOR=2", 1, k150},
     {"QT_SCREEN_SCALE_FACTORS_1_5", 96, {1366, 768}, "QT_SCREEN_SCALE_FACTORS=1.5", 1, k150},
+    // A factor of 1 leaves the screen at the desktop's 200 %, too large for it.
+    {"QT_SCREEN_SCALE_FACTORS_1_on_200", 192, {1920, 1080}, "QT_SCREEN_SCALE_FACTORS=1", 1, k150},
+    // A variable of Qt's scale the choice before the start does not follow.
+    {"QT_ENABLE_HIGHDPI_SCALING_on_200",
+     192,
+     {1920, 1080},
+     "QT_ENABLE_HIGHDPI_SCALING=1",
+     1,
+     k150,
+     false,
+     0,
+     true},
     {"QT_SCREEN_SCALE_FACTORS_screen_1_25",
      96,
      {1366, 768},
@@ -238,33 +254,41 @@ TEST_F(Scaling, PicturesWithWordsAreDrawnAtTheScreensOwnPixels) {
 // scaling_test <case>: each case in a process of its own, since a QApplication reads its
 // screen and Qt's scale variables once.
 int main(int argc, char** argv) {
-    if (const char* server = std::getenv(kStarted)) {
-        std::fprintf(stderr, "scaling_test: the program started itself again\n");
-        kill(std::atoi(server), SIGTERM);
-        return 1;
-    }
     testing::InitGoogleTest(&argc, argv);
     if (argc == 2) theCase = std::ranges::find(kCases, std::string_view(argv[1]), &Case::name);
     if (!theCase || theCase == std::end(kCases)) {
         std::fprintf(stderr, "usage: scaling_test <case>\n");
         return 2;
     }
-    // Set as a desktop sets it.
-    if (const char* setting = theCase->setting) {
-        const QByteArray text(setting);
-        const QByteArray variable = text.left(text.indexOf('='));
-        qputenv(variable.constData(), text.mid(variable.size() + 1));
-    }
-    CaseDisplay display(*theCase);
-    if (display.name.empty()) {
-        std::fprintf(stderr, "scaling_test: no X server started\n");
+    // Started again by the program: on the display of the first start, whose server it kills
+    // at the end, as that start would have.
+    const char* const firstServer = std::getenv(kStarted);
+    if (firstServer && !theCase->startsAgain) {
+        std::fprintf(stderr, "scaling_test: the program started itself again\n");
+        kill(std::atoi(firstServer), SIGTERM);
         return 1;
     }
-    qputenv("DISPLAY", QByteArray::fromStdString(display.name));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv(kStarted, QByteArray::number(display.server()));
+    std::optional<CaseDisplay> display;
+    if (!firstServer) {
+        // Set as a desktop sets it.
+        if (const char* setting = theCase->setting) {
+            const QByteArray text(setting);
+            const QByteArray variable = text.left(text.indexOf('='));
+            qputenv(variable.constData(), text.mid(variable.size() + 1));
+        }
+        display.emplace(*theCase);
+        if (display->name.empty()) {
+            std::fprintf(stderr, "scaling_test: no X server started\n");
+            return 1;
+        }
+        qputenv("DISPLAY", QByteArray::fromStdString(display->name));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv(kStarted, QByteArray::number(display->server()));
+    }
     lumina::useWholeNumberScaling();
     QApplication application(argc, argv);
     lumina::fitScaleToScreen(argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    if (firstServer) kill(std::atoi(firstServer), SIGTERM);
+    return failed;
 }
