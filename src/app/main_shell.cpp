@@ -234,7 +234,7 @@ void MainWindow::setKeyHints() {
         {img_right, "次の文へ (F2)"},
         {img_start, "スタート (F3)"},
         {img_giveup, "ギブアップ (F4)"},
-        {img_repeat, "もう一度聞く (F5)"},
+        {img_repeat, "もう一度聞く (F5 / ゆっくり Shift+F5)"},
         {Lbl_gakusyuu, "学習 (Ctrl+1)"},
         {Lbl_testgakusyuu, "テスト学習 (Ctrl+2)"},
         {Lbl_test, "テスト (Ctrl+3)"},
