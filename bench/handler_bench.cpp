@@ -20,7 +20,7 @@ namespace {
 
 class NoSound : public tk::SoundPlayer {
 public:
-    void play(const tk::files::Place&) override {}
+    void play(const tk::files::Place&, tk::Pace) override {}
     void beep() override {}
 };
 

@@ -10,7 +10,9 @@
 // stream that pacat opened beforehand, fed the same tone, shows the floor: the delay of the
 // server and of the recorder alone, which every figure includes. The sides take turns.
 // Prints p50 and p99 of each, the player's ratio to the baseline, and how long play()
-// itself takes to return.
+// itself takes to return. The player's slow play is measured in the same turns, on a voice
+// of four seconds (the course's longest is 3.7 s), which play() slows whole before it
+// returns; the next sound asked for, a missing file, ends it.
 //
 // The player is the program's, made as the program makes it: before its window, contacting
 // the server at once on its own thread. The first sound of a process is measured on its
@@ -216,7 +218,7 @@ std::optional<double> firstSoundDelay(const lumina::nullsink::Server& server,
 
 // Every figure on one server, printed under its name; false when it could not be measured.
 bool measureOn(lumina::nullsink::ServerKind kind, int runs, const tk::MonoSound& tone,
-               const QString& tonePath) {
+               const QString& tonePath, const QString& voicePath) {
     std::printf("\n== %s ==\n", lumina::nullsink::nameOf(kind));
     lumina::nullsink::Server server(kind);
     if (!server.running()) {
@@ -236,7 +238,8 @@ bool measureOn(lumina::nullsink::ServerKind kind, int runs, const tk::MonoSound&
     std::unique_ptr<Child> paplay;
     runEventsFor(1500ms); // the player contacts the server; pacat opens its stream
 
-    std::vector<double> playerDelays, paplayDelays, floorDelays, playCalls, otherCalls;
+    std::vector<double> playerDelays, slowDelays, paplayDelays, floorDelays, playCalls, slowCalls,
+        otherCalls;
     int lost = 0;
     for (int run = 0; run < runs; ++run) {
         const auto played = delayOf(
@@ -245,8 +248,12 @@ bool measureOn(lumina::nullsink::ServerKind kind, int runs, const tk::MonoSound&
             recorder, [&] { paplay = startPaplay(server, tonePath); }, otherCalls);
         const auto written = delayOf(
             recorder, [&] { floor.write(tone.samples); }, otherCalls);
-        if (played && spawned && written) {
+        const auto slowed = delayOf(
+            recorder, [&] { player.play(voicePath, tk::Pace::Slow); }, slowCalls);
+        player.play(voicePath + QStringLiteral(".missing"));
+        if (played && spawned && written && slowed) {
             playerDelays.push_back(*played);
+            slowDelays.push_back(*slowed);
             paplayDelays.push_back(*spawned);
             floorDelays.push_back(*written);
         } else {
@@ -262,13 +269,17 @@ bool measureOn(lumina::nullsink::ServerKind kind, int runs, const tk::MonoSound&
     report("floor: raw stream opened ahead (pacat)", floorDelays);
     report("baseline: paplay started at the call", paplayDelays);
     report("the player: play()", playerDelays);
+    report("the player: play() slowly, a voice of 4 s", slowDelays);
     std::printf("ratio player/paplay baseline: p50 %.2f  p99 %.2f\n",
                 percentile(playerDelays, 0.5) / percentile(paplayDelays, 0.5),
                 percentile(playerDelays, 0.99) / percentile(paplayDelays, 0.99));
-    std::printf("goal: player p99 <= 10 ms, or <= 1.5 x the floor's p99 (%.1f ms)\n",
+    std::printf("goal, for play() and play() slowly: p99 <= 10 ms, or <= 1.5 x the floor's p99 "
+                "(%.1f ms)\n",
                 1.5 * percentile(floorDelays, 0.99));
     std::printf("time for play() to return: p50 %.2f ms  p99 %.2f ms\n", percentile(playCalls, 0.5),
                 percentile(playCalls, 0.99));
+    std::printf("time for play() slowly to return: p50 %.2f ms  p99 %.2f ms\n",
+                percentile(slowCalls, 0.5), percentile(slowCalls, 0.99));
     if (lost) std::printf("runs lost (a sound not heard within 2 s): %d\n", lost);
 
     const std::pair<FirstSound, const char*> firstSounds[] = {
@@ -369,6 +380,13 @@ void measureIdle(lumina::nullsink::ServerKind kind, const QString& tonePath) {
                 (long long)std::chrono::seconds(kIdleSpan).count(), beside.c_str(), alone.c_str());
 }
 
+bool writeSound(const QString& path, const tk::MonoSound& sound) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(tk::encodeWav(sound)) >= 0) return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -386,15 +404,13 @@ int main(int argc, char** argv) {
     const tk::MonoSound tone = lumina::nullsink::tones(kToneRate, {{1000, 0.05}});
     QTemporaryDir folder;
     const QString tonePath = folder.filePath(QStringLiteral("onset.wav"));
-    QFile file(tonePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(tk::encodeWav(tone)) < 0) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(tonePath));
+    const QString voicePath = folder.filePath(QStringLiteral("voice.wav"));
+    if (!writeSound(tonePath, tone) ||
+        !writeSound(voicePath, lumina::nullsink::tones(kToneRate, {{1000, 4.0}})))
         return 1;
-    }
-    file.close();
     int failures = 0;
     for (const lumina::nullsink::ServerKind kind : lumina::nullsink::kServerKinds) {
-        failures += !measureOn(kind, runs, tone, tonePath);
+        failures += !measureOn(kind, runs, tone, tonePath, voicePath);
         measureIdle(kind, tonePath);
     }
     return failures ? 1 : 0;

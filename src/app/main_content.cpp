@@ -44,9 +44,9 @@ std::string MainWindow::GetSentenceText(int kind, int number) const {
     return sentenceText(texts, kind, number);
 }
 
-void MainWindow::PlayVoice() {
+void MainWindow::PlayVoice(tk::Pace pace) {
     const std::string voice = voicePath(currentSentence());
-    if (!voice.empty()) app.services.sound->play(app.path(voice));
+    if (!voice.empty()) app.services.sound->play(app.path(voice), pace);
 }
 
 void MainWindow::PlaySeikai() {

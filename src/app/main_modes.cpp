@@ -266,7 +266,7 @@ void MainWindow::Lbl_gakusyuuMouseUp(tk::Label*, tk::MouseButton) {
     HighlightModeLabel(st.mode);
 }
 
-void MainWindow::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button) {
+void MainWindow::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button, tk::Shift shift) {
     if (button == tk::MouseButton::Right) return;
     const std::pair<tk::Picture*, std::int32_t> flags[] = {
         {img_left, st.leftEnabled},     {img_right, st.rightEnabled},
@@ -300,7 +300,7 @@ void MainWindow::img_leftMouseDown(tk::Picture* sender, tk::MouseButton button) 
             TakeAnswer();
         }
     } else if (sender == img_repeat) {
-        PlayVoice();
+        PlayVoice(shift.shift ? tk::Pace::Slow : tk::Pace::Normal);
     }
 }
 
@@ -320,6 +320,7 @@ void MainWindow::FormKeyDown(int& key, tk::Shift shift) {
         return;
     }
     tk::Picture* pressed = nullptr;
+    tk::Shift held; // only REPEAT's key passes Shift on: Shift+F5 is its slow play
     switch (key) {
     case tk::vk::F1:
         pressed = img_left;
@@ -334,7 +335,12 @@ void MainWindow::FormKeyDown(int& key, tk::Shift shift) {
         pressed = img_giveup;
         break;
     case tk::vk::F5:
+        // A running test greys REPEAT, but its sentence may be heard slowly as one of its
+        // three plays.
+        if (shift.shift && st.mode == kMode_Test && st.testing == 1)
+            return playCounted(tk::Pace::Slow);
         pressed = img_repeat;
+        held = shift;
         break;
     case tk::vk::Return:
         if (st.mode == kMode_Study) pressed = img_repeat;
@@ -343,7 +349,7 @@ void MainWindow::FormKeyDown(int& key, tk::Shift shift) {
         commandKey(key, shift);
         return;
     }
-    if (pressed) tk::clickByKey(pressed);
+    if (pressed) tk::clickByKey(pressed, held);
 }
 
 void MainWindow::commandKey(int& key, tk::Shift shift) {
@@ -521,11 +527,15 @@ void MainWindow::TakeAnswer() {
         SetReplayMarks(0);
         return;
     }
-    if (st.playCount < 3) {
-        PlayVoice();
-        st.playCount = st.playCount + 1;
-        SetReplayMarks(st.playCount);
-    }
+    playCounted(tk::Pace::Normal);
+}
+
+void MainWindow::playCounted(tk::Pace pace) {
+    // Between the tenth answer and the score question's answer no sentence is current.
+    if (st.sentence.pos > 10 || st.playCount >= 3) return;
+    PlayVoice(pace);
+    st.playCount = st.playCount + 1;
+    SetReplayMarks(st.playCount);
 }
 
 int MainWindow::CountScore() const {

@@ -195,7 +195,7 @@ void MainWindow::connectEvents() {
     btn_c_up->onClick = [this] { btn_c_upClick(); };
     btn_c_down->onClick = [this] { btn_c_downClick(); };
     for (tk::Label* label : {Lbl_gakusyuu, Lbl_testgakusyuu, Lbl_test, Lbl_seiseki}) {
-        label->onMouseDown = [this, label](tk::MouseButton button) {
+        label->onMouseDown = [this, label](tk::MouseButton button, tk::Shift) {
             Lbl_gakusyuuMouseDown(label, button);
         };
         label->onClick = [this, label] { Lbl_gakusyuuClick(label); };
@@ -205,8 +205,8 @@ void MainWindow::connectEvents() {
     }
     for (tk::Picture* image : {img_left, img_right, img_start, img_giveup, img_repeat, img_check,
                                img_delete, img_setting, img_exit}) {
-        image->onMouseDown = [this, image](tk::MouseButton button) {
-            img_leftMouseDown(image, button);
+        image->onMouseDown = [this, image](tk::MouseButton button, tk::Shift shift) {
+            img_leftMouseDown(image, button, shift);
         };
         image->onMouseUp = [this, image](tk::MouseButton button) {
             img_leftMouseUp(image, button);
@@ -234,7 +234,7 @@ void MainWindow::setKeyHints() {
         {img_right, "次の文へ (F2)"},
         {img_start, "スタート (F3)"},
         {img_giveup, "ギブアップ (F4)"},
-        {img_repeat, "もう一度聞く (F5)"},
+        {img_repeat, "もう一度聞く (F5 / ゆっくり Shift+F5)"},
         {Lbl_gakusyuu, "学習 (Ctrl+1)"},
         {Lbl_testgakusyuu, "テスト学習 (Ctrl+2)"},
         {Lbl_test, "テスト (Ctrl+3)"},

@@ -125,7 +125,7 @@ public:
     QStringList LoadTexts();
     void ShowTitle();
     std::string GetSentenceText(int kind, int number) const;
-    void PlayVoice();
+    void PlayVoice(tk::Pace pace = tk::Pace::Normal);
     void PlaySeikai();
 
     // Study record and sentence order.
@@ -157,7 +157,8 @@ public:
     void Lbl_gakusyuuMouseUp(tk::Label* sender, tk::MouseButton button);
 
     // Control buttons and shortcuts.
-    void img_leftMouseDown(tk::Picture* sender, tk::MouseButton button);
+    // Shift held with REPEAT plays the voice slowly.
+    void img_leftMouseDown(tk::Picture* sender, tk::MouseButton button, tk::Shift shift);
     void img_leftMouseUp(tk::Picture* sender, tk::MouseButton button);
     void img_rightClick();
     void FormKeyDown(int& key, tk::Shift shift);
@@ -185,6 +186,9 @@ public:
     // The test and its review.
     void TestStart();
     void TakeAnswer();
+    // One of the running test's three plays of its sentence, counted by the replay marks;
+    // once all three are used, nothing.
+    void playCounted(tk::Pace pace);
     int CountScore() const;
     void StartReview();
 

@@ -1,6 +1,7 @@
 #include "sound/sound_pulse.h"
 
 #include "environment/environment.h"
+#include "sound/pace.h"
 #include "sound/pulse_session.h"
 #include "storage/file_reader.h"
 
@@ -320,9 +321,9 @@ PulseSoundPlayer::~PulseSoundPlayer() {
     thread_.join();
 }
 
-void PulseSoundPlayer::play(const files::Place& path) {
+void PulseSoundPlayer::play(const files::Place& path, Pace pace) {
     std::optional<PcmSound> sound = decodeWav(voiceFile(path));
-    client_->ask(pulse::kVoice, sound ? std::move(*sound) : PcmSound{});
+    client_->ask(pulse::kVoice, sound ? atPace(std::move(*sound), pace) : PcmSound{});
 }
 
 void PulseSoundPlayer::beep() {

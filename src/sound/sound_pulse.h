@@ -33,8 +33,9 @@ public:
     explicit PulseSoundPlayer(std::vector<std::string> sockets = pulseServerSockets());
     ~PulseSoundPlayer() override;
     // Reads and decodes the file on each call, so that a file replaced on disk plays as it
-    // is now.
-    void play(const files::Place& path) override;
+    // is now. A slow sound is made from it at once, in a few milliseconds, before it is
+    // handed to the client.
+    void play(const files::Place& path, Pace pace = Pace::Normal) override;
     // Plays on a stream of its own, so that a voice playing goes on under it.
     void beep() override;
 

@@ -29,10 +29,17 @@ MouseButton toolkitButton(Qt::MouseButton button) {
 }
 } // namespace
 
+Shift shiftOf(Qt::KeyboardModifiers held) {
+    return {.shift = held.testFlag(Qt::ShiftModifier),
+            .ctrl = held.testFlag(Qt::ControlModifier),
+            .alt = held.testFlag(Qt::AltModifier)};
+}
+
 void MouseEvents::deliverPress(QWidget* self, QMouseEvent* event) {
     event->accept();
     doubleClickHeld_ = event->type() == QEvent::MouseButtonDblClick;
-    if (onMouseDown) guardEvent(self, [&] { onMouseDown(toolkitButton(event->button())); });
+    const Shift shift = shiftOf(event->modifiers());
+    if (onMouseDown) guardEvent(self, [&] { onMouseDown(toolkitButton(event->button()), shift); });
 }
 
 void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
@@ -46,14 +53,15 @@ void MouseEvents::deliverRelease(QWidget* self, QMouseEvent* event) {
     if (onMouseUp) guardEvent(self, [&] { onMouseUp(button); });
 }
 
-void clickByKey(QWidget* control) {
+void clickByKey(QWidget* control, Shift held) {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->click();
         return;
     }
     auto* events = dynamic_cast<MouseEvents*>(control);
     if (!events) return;
-    if (events->onMouseDown) guardEvent(control, [&] { events->onMouseDown(MouseButton::Left); });
+    if (events->onMouseDown)
+        guardEvent(control, [&] { events->onMouseDown(MouseButton::Left, held); });
     if (events->onClick) guardEvent(control, events->onClick);
     if (events->onMouseUp) guardEvent(control, [&] { events->onMouseUp(MouseButton::Left); });
 }

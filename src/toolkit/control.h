@@ -17,13 +17,24 @@ bool guardEvent(const QObject* source, const std::function<void()>& action);
 
 enum class MouseButton { Left, Right, Middle };
 
+// The modifier keys held with a key or a mouse press.
+struct Shift {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    // Neither Ctrl nor Alt: the key as typed, Shift or not.
+    bool plain() const { return !ctrl && !alt; }
+};
+Shift shiftOf(Qt::KeyboardModifiers held);
+
 // Mouse events in the toolkit's order: MouseDown on the press, then on the release Click
 // (left button only, released over the control) and MouseUp. The second press of a
 // double-click is the toolkit's double-click: it raises MouseDown, and its release no
 // Click, so that a double-click acts once.
 class MouseEvents {
 public:
-    std::function<void(MouseButton)> onMouseDown;
+    // The keys held as the button went down come with it.
+    std::function<void(MouseButton, Shift)> onMouseDown;
     std::function<void()> onClick;
     std::function<void(MouseButton)> onMouseUp;
 
@@ -39,8 +50,8 @@ private:
 
 // Works a control as a left click would, for a key that stands for the click: a button is
 // clicked; a control with mouse events gets MouseDown, Click and MouseUp at once, each under
-// the error guard as a mouse's would be.
-void clickByKey(QWidget* control);
+// the error guard as a mouse's would be, its MouseDown with the keys `held`.
+void clickByKey(QWidget* control, Shift held = {});
 
 // A control that draws text in a font value of its own. A change that leaves the value as
 // it was applies nothing; the Qt font the value stands for is made once per change, not

@@ -82,15 +82,6 @@ void Form::giveFocus() {
     if (!focusWidget()) setFocus();
 }
 
-namespace {
-Shift shiftOf(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers held = event.modifiers();
-    return {.shift = held.testFlag(Qt::ShiftModifier),
-            .ctrl = held.testFlag(Qt::ControlModifier),
-            .alt = held.testFlag(Qt::AltModifier)};
-}
-} // namespace
-
 bool Form::eventFilter(QObject* watched, QEvent* event) {
     // A disabled form takes no keys, as its controls take none.
     if (watched != windowHandle() || event->type() != QEvent::KeyPress || !isEnabled())
@@ -98,7 +89,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     int key = virtualKey(keyEvent->key());
     if (key == 0) return QWidget::eventFilter(watched, event);
-    const Shift shift = shiftOf(*keyEvent);
+    const Shift shift = shiftOf(keyEvent->modifiers());
     if (keyPreview_ && onKeyDown) {
         guardEvent(this, [&] { onKeyDown(key, shift); });
         if (key == 0) return true;

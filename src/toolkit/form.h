@@ -31,15 +31,6 @@ constexpr int F5 = 116;
 // and letters are their ASCII capitals' codes.
 int virtualKey(int qtKey);
 
-// The modifier keys held with a key.
-struct Shift {
-    bool shift = false;
-    bool ctrl = false;
-    bool alt = false;
-    // Neither Ctrl nor Alt: the key as typed, Shift or not.
-    bool plain() const { return !ctrl && !alt; }
-};
-
 class Form : public QWidget, public FontHolder {
     Q_OBJECT
 public:

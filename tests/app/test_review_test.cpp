@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace lumina;
 using namespace testing_support;
@@ -29,12 +30,27 @@ protected:
     // A fresh program whose test of ten right answers is in its review.
     void startAndReviewATest() {
         startShown();
+        reviewATest();
+    }
+    // A test of ten right answers, then its review.
+    void reviewATest() {
         startTest();
         answerRest(10);
         dialog().SpeedButton2Click();
     }
     MessageDialog& dialog() { return *program->messageDialog; }
-    void key(Qt::Key code) { testing_support::strokeKey(form().windowHandle(), code); }
+    void key(Qt::Key code, Qt::KeyboardModifiers held = {}) {
+        testing_support::strokeKey(form().windowHandle(), code, held);
+    }
+    QString currentVoice() {
+        return QString("%1.wav").arg(state().sentence.order[state().sentence.pos], 3, 10,
+                                     QChar('0'));
+    }
+    // Shift+F5, then Shift held with a click on REPEAT.
+    void askSlowlyTwice() {
+        key(Qt::Key_F5, Qt::ShiftModifier);
+        QTest::mouseClick(form().img_repeat, Qt::LeftButton, Qt::ShiftModifier);
+    }
     void enter(const std::string& text) {
         form().Edit1->setText(text);
         char key = 13;
@@ -97,6 +113,46 @@ TEST_F(TestMode, PlayRequestsUseUpTheThreeMarks) {
     EXPECT_EQ(visibleMarks(), 3);
     EXPECT_EQ(form().Edit1->text(), "");
     EXPECT_EQ(sound.played.size(), 3) << "the next sentence is not played";
+}
+
+TEST_F(TestMode, ShiftWithRepeatPlaysSlowlyWhereRepeatPlaysAndNowhereElse) {
+    struct Place {
+        const char* name;
+        std::function<void()> reach;
+        bool repeatPlays;
+    };
+    const Place places[] = {
+        {"学習", [] {}, true},
+        {"テスト学習", [&] { QTest::mouseClick(form().Lbl_testgakusyuu, Qt::LeftButton); }, true},
+        {"the review", [&] { reviewATest(); }, true},
+        {"テスト before START", [&] { QTest::mouseClick(form().Lbl_test, Qt::LeftButton); }, false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        startShown();
+        place.reach();
+        sound.played.clear();
+        askSlowlyTwice();
+        key(Qt::Key_F5);
+        const QString voice = currentVoice();
+        EXPECT_EQ(sound.played, place.repeatPlays
+                                    ? QStringList({"slow " + voice, "slow " + voice, voice})
+                                    : QStringList());
+    }
+}
+
+TEST_F(TestMode, ASlowPlayInARunningTestIsOneOfItsThreePlays) {
+    startTest();
+    const QString voice = currentVoice();
+    key(Qt::Key_F5, Qt::ShiftModifier);
+    EXPECT_EQ(visibleMarks(), 2);
+    enter("");
+    askSlowlyTwice();                   // REPEAT itself stays greyed: its click plays nothing
+    key(Qt::Key_F5, Qt::ShiftModifier); // the fourth play asked for does nothing
+    enter("");
+    EXPECT_EQ(sound.played, (QStringList{"slow " + voice, voice, "slow " + voice}));
+    EXPECT_EQ(visibleMarks(), 0);
+    EXPECT_EQ(state().sentence.pos, 1);
 }
 
 TEST_F(TestMode, GiveUpAppendsAPeriodAndTakesTheAnswer) {

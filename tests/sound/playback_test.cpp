@@ -141,6 +141,24 @@ TEST_P(RealSound, AVoiceArrivesWholeAndUnbroken) {
     expectTimeline(timeline(), R"(\.*~L{97,100}~\.{10,})");
 }
 
+// A slow play sounds whole, 4/3 as long as the voice, and at the voice's pitch: a voice
+// merely played slower, resampled, would sound at 375 Hz, which is no 'L'.
+TEST_P(RealSound, ASlowPlayLastsFourThirdsAsLongAtTheVoicesPitch) {
+    const QString voice = toneFile("voice.wav", {{kLowHz, 1.5}});
+    const auto heardFor = [&](tk::Pace pace) {
+        start_ = recorder_->size();
+        player_->play(voice, pace);
+        waitToHear('L');
+        QTest::qWait(2500);
+        const std::string heard = timeline();
+        expectTimeline(heard, R"(\.*~L{70,}~\.{10,})");
+        return double(std::count(heard.begin(), heard.end(), 'L'));
+    };
+    const double normal = heardFor(tk::Pace::Normal);
+    const double slow = heardFor(tk::Pace::Slow);
+    EXPECT_NEAR(slow / normal, 1 / 0.75, 0.03 / 0.75) << normal << " and " << slow << " windows";
+}
+
 TEST_P(RealSound, APlayEndsTheSoundStillPlayingEvenWhenItCannotPlay) {
     const QString longVoice = toneFile("long.wav", {{kLowHz, 3.0}});
     const QString directory = folder_.filePath("folder");

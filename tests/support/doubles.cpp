@@ -6,8 +6,9 @@
 
 namespace testing_support {
 
-void SoundRecorder::play(const tk::files::Place& path) {
-    played << QFile::decodeName(path.fileName());
+void SoundRecorder::play(const tk::files::Place& path, tk::Pace pace) {
+    const QString name = QFile::decodeName(path.fileName());
+    played << (pace == tk::Pace::Slow ? QStringLiteral("slow ") + name : name);
 }
 
 void SoundRecorder::beep() {

@@ -15,9 +15,10 @@ namespace testing_support {
 
 class SoundRecorder : public tk::SoundPlayer {
 public:
-    void play(const tk::files::Place& path) override;
+    void play(const tk::files::Place& path, tk::Pace pace = tk::Pace::Normal) override;
     void beep() override;
-    // What was played, as file names ("007.wav", "seikai.wav") and "beep".
+    // What was played, as file names ("007.wav", "seikai.wav"), a slow play's name after
+    // "slow " ("slow 007.wav"), and "beep".
     QStringList played;
 };
 

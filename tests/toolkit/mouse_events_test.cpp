@@ -39,7 +39,7 @@ protected:
         button->setGeometry(200, 0, 25, 25);
         for (tk::MouseEvents* control :
              {static_cast<tk::MouseEvents*>(picture), static_cast<tk::MouseEvents*>(label)}) {
-            control->onMouseDown = [this](tk::MouseButton) { events.push_back("down"); };
+            control->onMouseDown = [this](tk::MouseButton, tk::Shift) { events.push_back("down"); };
             control->onClick = [this] { events.push_back("click"); };
             control->onMouseUp = [this](tk::MouseButton) { events.push_back("up"); };
         }
