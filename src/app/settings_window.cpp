@@ -39,9 +39,9 @@ void SettingsWindow::createControls() {
     const tk::Font font = textFont();
     auto heading = [&](const char* name, QRect bounds, const char* caption) {
         auto* label = new tk::Label(this, name);
+        label->setAutoSize(false);
         label->setTextFont(font);
         label->setCaption(tk::sjis(caption));
-        label->setAutoSize(false);
         label->setGeometry(bounds);
         return label;
     };

@@ -4,6 +4,9 @@
 
 #include "toolkit/control.h"
 
+#include <QTextLayout>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace tk {
@@ -24,7 +27,26 @@ public:
     bool transparent() const { return transparent_; }
     void setTransparent(bool transparent);
 
+    // A label that is not on screen fits itself to its text only when its size is needed:
+    // when it shows, or when its size is read through the label. A label that never shows, or whose
+    // size is set whole before it shows, loads no glyph of its font. Read through the label, the
+    // size is always the one an immediate fit would have given.
+    QSize size() const;
+    int width() const { return size().width(); }
+    int height() const { return size().height(); }
+    QRect rect() const { return QRect(QPoint(0, 0), size()); }
+    QRect geometry() const { return QRect(pos(), size()); }
+    void resize(int width, int height);
+    void resize(const QSize& size) { resize(size.width(), size.height()); }
+    void setGeometry(int left, int top, int width, int height);
+    void setGeometry(const QRect& bounds) {
+        setGeometry(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    }
+    // Sets the width alone; the height stays the one fitted to the text.
+    void setWidth(int width);
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -34,12 +56,26 @@ protected:
 
 private:
     void adjustToText();
+    // Makes the fit that a change of text or font left owed.
+    void settle() const;
+    // The caption's size in the label's font, measured once for each caption and font.
+    QSize textSize() const;
+    // The caption laid out in the label's font once for each caption and font, so that a
+    // repaint shapes no text.
+    const QTextLayout& laidOut();
 
     std::string caption_;
     QString text_;
     Alignment alignment_ = Alignment::Left;
     bool autoSize_ = true;
     bool transparent_ = true;
+    mutable bool fitOwed_ = false;
+    mutable std::optional<int> widthSetSinceChange_;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable QSize measuredSize_;
+    std::unique_ptr<QTextLayout> laidOut_;
+    QSizeF laidOutSize_;
 };
 
 } // namespace tk
