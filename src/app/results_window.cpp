@@ -23,7 +23,20 @@ const QColor kHeaderColour(0, 150, 0);
 const QColor kResultColour(200, 0, 0);
 const QColor kCornerColour(0, 0, 200);
 
+// Every character the window shows: its buttons' captions (STEP1 to STEP5, DAY, POINT,
+// EXIT) in its font, and its grid's headers, scores, averages and dates in bold.
+const char* const kButtonCharacters = "STEP12345DAYOINX";
+const char* const kGridCharacters = "StepTryAve.Chapter0123456789/";
+
 } // namespace
+
+void ResultsWindow::prepareGlyphs(const Program& program, const QPaintDevice* screen) {
+    tk::Font font = uiFont(12, false, tk::clWindowText, program.services.pixelsPerInch);
+    SetPixelFontSize(font, 12);
+    tk::prepareGlyphs(font.toQFont(), QString::fromLatin1(kButtonCharacters), screen);
+    font.style.bold = true;
+    tk::prepareGlyphs(font.toQFont(), QString::fromLatin1(kGridCharacters), screen);
+}
 
 ResultsWindow::ResultsWindow(Program& program)
     : tk::Form(program.services.errors, "resultsWindow", program.mainWindow.get()), app(program),

@@ -5,7 +5,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringList>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +21,9 @@ void Label::setCaption(const std::string& cp932) {
     caption_ = cp932;
     text_ = fromCp932(cp932);
     laidOut_.reset();
+    if (prepared_ && preparedCaption_ == cp932 && preparedFont_ == qFont())
+        laidOut_ = std::move(prepared_);
+    prepared_.reset();
     adjustToText();
     update();
     accessible::textChanged(this);
@@ -97,49 +99,65 @@ void Label::showEvent(QShowEvent*) {
 }
 
 QSize Label::textSize() const {
-    // A font set again as it was, and a caption set back, fit the label again without
-    // measuring anew.
-    if (measuredSize_.isValid() && measuredText_ == text_ && measuredFont_ == qFont())
-        return measuredSize_;
-    QFontMetrics metrics(qFont());
+    const QFontMetrics metrics(qFont());
     // An empty caption measures as one blank, as the toolkit measured it; a caption of
-    // several lines as its widest line, by as many lines.
-    const QStringList lines = (text_.isEmpty() ? QStringLiteral(" ") : text_).split(u'\n');
+    // several lines as its widest line, by as many lines. The width is read off the layout
+    // the label paints from, so that the text is shaped once.
+    if (text_.isEmpty()) return QSize(metrics.horizontalAdvance(u' '), metrics.height());
+    const QTextLayout& layout = laidOut().text;
     int width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    measuredText_ = text_;
-    measuredFont_ = qFont();
-    measuredSize_ = QSize(width, metrics.height() + int(lines.size() - 1) * metrics.lineSpacing());
-    return measuredSize_;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        int end = line.textStart() + line.textLength();
+        if (end > line.textStart() && layout.text().at(end - 1) == QChar::LineSeparator) --end;
+        width = std::max(width, qRound(line.cursorToX(end)));
+    }
+    const int lines = int(text_.count(u'\n')) + 1;
+    return QSize(width, metrics.height() + (lines - 1) * metrics.lineSpacing());
 }
 
-const QTextLayout& Label::laidOut() {
-    if (laidOut_) return *laidOut_;
+std::unique_ptr<Label::Layout> Label::layOut(const QString& caption) const {
     // Laid out as the painter lays out a text drawn in a rectangle: a line break starts a new
     // line, a tab or a carriage return is a blank, the lines stand one leading apart.
-    QString text = text_;
+    QString text = caption;
     text.replace(u'\r', u' ').replace(u'\t', u' ').replace(u'\n', QChar::LineSeparator);
-    laidOut_ = std::make_unique<QTextLayout>(text, qFont(), this);
-    laidOut_->setCacheEnabled(true);
+    auto laid = std::make_unique<Layout>();
+    QTextLayout& layout = laid->text;
+    layout.setText(text);
+    layout.setFont(QFont(qFont(), this));
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setTextDirection(layoutDirection());
     option.setAlignment(Qt::AlignLeft);
-    laidOut_->setTextOption(option);
-    const qreal leading = QFontMetricsF(laidOut_->font()).leading();
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(layout.font()).leading();
     qreal height = -leading;
     qreal width = 0;
-    laidOut_->beginLayout();
-    for (QTextLine line = laidOut_->createLine(); line.isValid(); line = laidOut_->createLine()) {
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(0x01000000);
         height += leading;
         line.setPosition(QPointF(0, height));
         height += line.height();
         width = std::max(width, line.naturalTextWidth());
     }
-    laidOut_->endLayout();
-    laidOutSize_ = QSizeF(width, height);
+    layout.endLayout();
+    laid->size = QSizeF(width, height);
+    return laid;
+}
+
+const Label::Layout& Label::laidOut() const {
+    if (!laidOut_) laidOut_ = layOut(text_);
     return *laidOut_;
+}
+
+void Label::prepareCaption(const std::string& cp932) {
+    if (cp932 == caption_ || (prepared_ && preparedCaption_ == cp932 && preparedFont_ == qFont()))
+        return;
+    prepared_ = layOut(fromCp932(cp932));
+    preparedCaption_ = cp932;
+    preparedFont_ = qFont();
+    drawGlyphsAhead(prepared_->text);
 }
 
 void Label::paintEvent(QPaintEvent*) {
@@ -148,14 +166,15 @@ void Label::paintEvent(QPaintEvent*) {
     if (!transparent_) painter.fillRect(bounds, palette().color(QPalette::Window));
     if (text_.isEmpty()) return;
     painter.setPen(toQColor(textFont().color));
-    const QTextLayout& layout = laidOut();
+    const Layout& laid = laidOut();
+    const QTextLayout& layout = laid.text;
     // Text wider or taller than the label is cut at its edges.
     qreal left = 0;
     if (alignment_ == Alignment::Right)
-        left = bounds.width() - laidOutSize_.width();
+        left = bounds.width() - laid.size.width();
     else if (alignment_ == Alignment::Center)
-        left = std::round((bounds.width() - laidOutSize_.width()) / 2);
-    if (!bounds.contains(QRectF(QPointF(left, 0), laidOutSize_)))
+        left = std::round((bounds.width() - laid.size.width()) / 2);
+    if (!bounds.contains(QRectF(QPointF(left, 0), laid.size)))
         painter.setClipRect(bounds, Qt::IntersectClip);
     // Each line aligned on its own.
     for (int i = 0; i < layout.lineCount(); ++i) {

@@ -26,6 +26,9 @@ public:
     void setAutoSize(bool autoSize);
     bool transparent() const { return transparent_; }
     void setTransparent(bool transparent);
+    // Lays out a caption the label is about to take and draws its glyphs out of sight, so
+    // that taking it later shapes no text and loads no glyph. For idle time.
+    void prepareCaption(const std::string& cp932);
 
     // A label that is not on screen fits itself to its text only when its size is needed:
     // when it shows, or when its size is read through the label. A label that never shows, or whose
@@ -58,11 +61,16 @@ private:
     void adjustToText();
     // Makes the fit that a change of text or font left owed.
     void settle() const;
-    // The caption's size in the label's font, measured once for each caption and font.
+    // The caption's size in the label's font.
     QSize textSize() const;
-    // The caption laid out in the label's font once for each caption and font, so that a
-    // repaint shapes no text.
-    const QTextLayout& laidOut();
+    // A caption laid out in the label's font, and the size of its lines.
+    struct Layout {
+        QTextLayout text;
+        QSizeF size;
+    };
+    std::unique_ptr<Layout> layOut(const QString& text) const;
+    // The caption laid out once for each caption and font, so that a repaint shapes no text.
+    const Layout& laidOut() const;
 
     std::string caption_;
     QString text_;
@@ -71,11 +79,10 @@ private:
     bool transparent_ = true;
     mutable bool fitOwed_ = false;
     mutable std::optional<int> widthSetSinceChange_;
-    mutable QString measuredText_;
-    mutable QFont measuredFont_;
-    mutable QSize measuredSize_;
-    std::unique_ptr<QTextLayout> laidOut_;
-    QSizeF laidOutSize_;
+    mutable std::unique_ptr<Layout> laidOut_;
+    std::unique_ptr<Layout> prepared_; // for preparedCaption_ in preparedFont_
+    std::string preparedCaption_;
+    QFont preparedFont_;
 };
 
 } // namespace tk
