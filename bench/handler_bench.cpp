@@ -107,23 +107,24 @@ int countFirstTime(const QString& row, lumina::Program& program, QWindow* window
         QTest::keyClick(window, Qt::Key_F2);
         form.repaint();
     };
+    // A second opening: the first, and the window closed again, come before the count.
+    auto second = [](const std::function<void()>& open, const std::function<void()>& close) {
+        open();
+        close();
+        QCoreApplication::processEvents();
+        return open;
+    };
     std::function<void()> action;
     if (row == "repaint") {
         action = [&] { form.repaint(); };
     } else if (row == "results-first") {
         action = openResults;
     } else if (row == "results-second") {
-        openResults();
-        program.resultsWindow->SpeedButton7Click();
-        QCoreApplication::processEvents();
-        action = openResults;
+        action = second(openResults, [&] { program.resultsWindow->SpeedButton7Click(); });
     } else if (row == "settings-first") {
         action = openSettings;
     } else if (row == "settings-second") {
-        openSettings();
-        program.settingsWindow->SpeedButton2Click();
-        QCoreApplication::processEvents();
-        action = openSettings;
+        action = second(openSettings, [&] { program.settingsWindow->SpeedButton2Click(); });
     } else if (row == "next-unseen") {
         action = next;
     } else if (row == "next-new-chapter") {

@@ -60,10 +60,13 @@ QFont Font::toQFont() const {
 }
 
 void drawGlyphsAhead(const QTextLayout& layout) {
-    const QSize size = layout.boundingRect().size().toSize().expandedTo(QSize(1, 1));
+    const QSize size = layout.boundingRect().size().toSize() + QSize(1, 1);
     QImage scratch(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
-    layout.draw(&painter, QPointF(0, 0));
+    // A glyph is cached for each quarter pixel it may start at, and a window may place the
+    // text at any of them.
+    for (const qreal x : {0.0, 0.25, 0.5, 0.75})
+        layout.draw(&painter, QPointF(x, 0));
 }
 
 void prepareGlyphs(const QFont& font, const QString& text, const QPaintDevice* device) {

@@ -71,14 +71,17 @@ const StringGrid::LaidOutText& StringGrid::laidOut(int col, int row, const QFont
     if (layout.text && layout.font == font) return *layout.text;
     const QString text = fromCp932(cell(col, row));
     LaidOutText laid;
-    laid.text.setText(text);
-    laid.text.setTextFormat(Qt::PlainText);
-    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    laid.text.prepare(QTransform(), font);
-    const QFontMetrics metrics(font);
-    laid.advance = metrics.horizontalAdvance(text);
-    laid.ascent = metrics.ascent();
-    laid.exactAscent = QFontMetricsF(font).ascent();
+    // An empty cell draws nothing: it needs no layout.
+    if (!text.isEmpty()) {
+        laid.text.setText(text);
+        laid.text.setTextFormat(Qt::PlainText);
+        laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.text.prepare(QTransform(), font);
+        const QFontMetrics metrics(font);
+        laid.advance = metrics.horizontalAdvance(text);
+        laid.ascent = metrics.ascent();
+        laid.exactAscent = QFontMetricsF(font).ascent();
+    }
     layout.font = font;
     layout.text = std::move(laid);
     return *layout.text;
