@@ -16,6 +16,7 @@
 //   counted by callgrind on the same X server and offscreen (one run each: the count does
 //   not vary with the machine's load).
 // Prints each figure and the trainer's ratio to both baselines.
+#include "bench/callgrind_count.h"
 #include "bench/nullsink.h"
 
 #include <QCoreApplication>
@@ -73,24 +74,7 @@ bool sample(Side& side, const QProcessEnvironment& environment, const QString& f
 // The instructions of one run of `side` under callgrind, up to its painted frame.
 std::optional<double> instructions(const Side& side, const QProcessEnvironment& environment,
                                    const QString& folder) {
-    QTemporaryDir out;
-    const QString file = out.filePath(QStringLiteral("callgrind.out"));
-    QProcess valgrind;
-    valgrind.setProcessEnvironment(environment);
-    valgrind.setWorkingDirectory(folder);
-    valgrind.start(QStringLiteral("valgrind"),
-                   QStringList{QStringLiteral("--tool=callgrind"),
-                               QStringLiteral("--callgrind-out-file=") + file, side.program} +
-                       side.arguments);
-    if (!valgrind.waitForFinished(600000)) return std::nullopt;
-    QFile counts(file);
-    if (!counts.open(QIODevice::ReadOnly)) return std::nullopt;
-    while (!counts.atEnd()) {
-        const QByteArray line = counts.readLine().trimmed();
-        if (line.startsWith("summary:") || line.startsWith("totals:"))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
-    }
-    return std::nullopt;
+    return lumina::bench::callgrindCount(side.program, side.arguments, {}, environment, folder);
 }
 
 // A private X server, started when the bench has no display of its own.

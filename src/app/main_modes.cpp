@@ -6,6 +6,8 @@
 #include "app/settings_window.h"
 #include "text/codec.h"
 
+#include <QTimer>
+
 namespace lumina {
 
 void MainWindow::RefreshMode() {
@@ -40,6 +42,7 @@ void MainWindow::ShowStudyMode() {
     Lbl_seikai->setVisible(false);
     SetButtons(1, 1, 1, 0, 1);
     SetReplayMarks(3);
+    prepareNextSentence();
 }
 
 void MainWindow::ShowTestStudyMode() {
@@ -101,8 +104,44 @@ bool MainWindow::reviewShown() const {
 }
 
 int MainWindow::currentSentence() const {
-    const int pos = st.sentence.pos;
+    return sentenceAt(st.sentence.pos);
+}
+
+int MainWindow::sentenceAt(int pos) const {
     return reviewShown() ? st.sentence.answered[pos] : st.sentence.order[pos];
+}
+
+namespace {
+// Preparation waits this long after what it follows, so that the frame the learner waits
+// for reaches the screen first.
+constexpr int kIdleAfterMs = 500;
+} // namespace
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    if (framePainted_) return;
+    framePainted_ = true;
+    QTimer::singleShot(kIdleAfterMs, this, [this] {
+        ResultsWindow::prepareGlyphs(app, this);
+        SettingsWindow::prepareGlyphs(app, this);
+        prepareNextSentence();
+    });
+}
+
+void MainWindow::prepareNextSentence() {
+    if (!framePainted_ || nextSentencePrepared_) return;
+    nextSentencePrepared_ = true;
+    QTimer::singleShot(kIdleAfterMs, this, [this] {
+        nextSentencePrepared_ = false;
+        if (st.mode != kMode_Study && !reviewShown()) return;
+        const int n = sentenceAt(st.sentence.pos % 10 + 1);
+        if (n == 0) return;
+        guardEvent(this, [this, n] {
+            const std::pair<tk::Label*, int> parts[] = {
+                {Lbl_eibun, 1}, {Lbl_wabun, 2}, {Lbl_point, 3}, {lbl_point2, 4}};
+            for (const auto& [label, kind] : parts)
+                label->prepareCaption(GetSentenceText(kind, n));
+        });
+    });
 }
 
 namespace {
@@ -413,6 +452,7 @@ void MainWindow::showPosition() {
         ShowWabun(n);
         ShowPoint(n);
         ShowCounter();
+        prepareNextSentence();
         break;
     case kMode_TestStudy:
         ShowCounter();

@@ -285,7 +285,7 @@ void MainWindow::InitMainWindow() {
     SetFontSizes();
     LayoutMainWindow();
     Lbl_msg->move(0, 80);
-    Lbl_msg->resize(800, Lbl_msg->height());
+    Lbl_msg->setWidth(800);
 
     tk::Bitmap background;
     struct Source {
@@ -386,7 +386,7 @@ void MainWindow::SetStandardFont() {
         font.style = tk::FontStyle{.bold = true};
         SetPixelFontSize(font, 24);
     });
-    Lbl_eibun->resize(800, Lbl_eibun->height());
+    Lbl_eibun->setWidth(800);
 }
 
 void MainWindow::SetFontSizes() {
@@ -446,7 +446,8 @@ void MainWindow::LayoutMainWindow() {
     img_n2->setGeometry(384, 305, 30, 30);
     img_n3->setGeometry(470, 305, 30, 30);
     Edit1->setGeometry(131, 240, 537, 29);
-    lbl_marks->setGeometry(0, 366, 800, lbl_marks->height());
+    lbl_marks->move(0, 366);
+    lbl_marks->setWidth(800);
 }
 
 void MainWindow::SetButtons(int left, int right, int start, int giveup, int repeat) {

@@ -214,6 +214,10 @@ public:
     void SaveTestResult();
     void ClearResults(unsigned k);
 
+protected:
+    // The first frame painted, what the learner may meet next is made ready in idle time.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void createControls();
     void createLabels();
@@ -233,6 +237,11 @@ private:
     void moveBy(int delta);
     // Shows the sentence at the current position as the mode shows a new position.
     void showPosition();
+    // Lays out, in idle time, the texts of the sentence that ▶ shows next, so that the
+    // learner's ▶ costs about a repaint even on a sentence not yet seen.
+    void prepareNextSentence();
+    // The sentence at a position, as currentSentence() at the current one.
+    int sentenceAt(int pos) const;
     // Drops a pending advance after "Very Good !": whatever moved the place or rebuilt the
     // view makes it stale. The notice and the matched answer go with it.
     void cancelPendingAdvance();
@@ -267,6 +276,8 @@ private:
     State& st;
 
     bool started_ = false;
+    bool framePainted_ = false;
+    bool nextSentencePrepared_ = false; // a preparation is waiting for idle time
     QStringList startUpReports_;
     // A save file or font file that exists but could not be read (or, damaged, not be copied
     // aside), or a save file that cannot be written, is kept as it is for the rest of the

@@ -23,7 +23,20 @@ const QColor kHeaderColour(0, 150, 0);
 const QColor kResultColour(200, 0, 0);
 const QColor kCornerColour(0, 0, 200);
 
+// Every character the window shows: its buttons' captions (STEP1 to STEP5, DAY, POINT,
+// EXIT) in its font, and its grid's headers, scores, averages and dates in bold.
+const char* const kButtonCharacters = "STEP12345DAYOINX";
+const char* const kGridCharacters = "StepTryAve.Chapter0123456789/";
+
 } // namespace
+
+void ResultsWindow::prepareGlyphs(const Program& program, const QPaintDevice* screen) {
+    tk::Font font = uiFont(12, false, tk::clWindowText, program.services.pixelsPerInch);
+    SetPixelFontSize(font, 12);
+    tk::prepareGlyphs(font.toQFont(), QString::fromLatin1(kButtonCharacters), screen);
+    font.style.bold = true;
+    tk::prepareGlyphs(font.toQFont(), QString::fromLatin1(kGridCharacters), screen);
+}
 
 ResultsWindow::ResultsWindow(Program& program)
     : tk::Form(program.services.errors, "resultsWindow", program.mainWindow.get()), app(program),
@@ -144,13 +157,14 @@ void ResultsWindow::StringGrid1DrawCell(int col, int row, const QRect& rect, QPa
     QColor colour = row == 0 || col == 0 ? kHeaderColour : kResultColour;
     if (col == 0 && row == 0) colour = kCornerColour;
     canvas.setPen(colour);
-    const QString text = tk::fromCp932(StringGrid1->cell(col, row));
+    const tk::StringGrid::LaidOutText& text = StringGrid1->laidOut(col, row, font);
     const QFontMetrics metrics(font);
-    // The text's top edge, centred by whole pixels on the column and row and one pixel low;
-    // drawText places the baseline, an ascent further down.
-    const int x = rect.left() + (StringGrid1->colWidth(col) - metrics.horizontalAdvance(text)) / 2;
+    // The text's top edge, centred by whole pixels on the column and row and one pixel low.
+    // The laid-out text hangs from its exact ascent, the whole-pixel baseline from the
+    // rounded one.
+    const int x = rect.left() + (StringGrid1->colWidth(col) - text.advance) / 2;
     const int y = rect.top() + (StringGrid1->rowHeight(row) - metrics.height()) / 2;
-    canvas.drawText(x, y + 1 + metrics.ascent(), text);
+    canvas.drawStaticText(QPointF(x, y + 1 + text.ascent - text.exactAscent), text.text);
 }
 
 void ResultsWindow::SpeedButton1Click(tk::SpeedButton* sender) {

@@ -15,6 +15,9 @@ class ResultsWindow : public tk::Form {
     Q_OBJECT
 public:
     explicit ResultsWindow(Program& program);
+    // Draws the window's characters ahead, in idle time before its first opening, in the
+    // fonts it shows them in on `screen`.
+    static void prepareGlyphs(const Program& program, const QPaintDevice* screen);
 
     tk::StringGrid* StringGrid1;
     tk::SpeedButton* SpeedButton1;

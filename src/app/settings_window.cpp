@@ -11,6 +11,57 @@
 
 namespace lumina {
 
+namespace {
+
+// Every caption of the window, all in its one font: the controls take theirs from here, and
+// prepareGlyphs draws them ahead.
+enum Caption {
+    ResetHeading,
+    Reset,
+    ClearResults,
+    ClearCheckList,
+    StudyHeading,
+    ShowWabun,
+    ShowPoint,
+    ShowShortcut,
+    RandomOrder,
+    FontHeading,
+    StandardFont,
+    ChangeFont,
+    Apply,
+    Cancel,
+    NotKept,
+    CaptionCount
+};
+constexpr const char* kCaptions[CaptionCount] = {
+    "■初期化関連",
+    "初期状態に戻す",
+    "成績をクリアする",
+    "チェックリストのクリア",
+    "■学習時の設定",
+    "和訳を表示する",
+    "ポイントを表示する",
+    "ショートカットの表示",
+    "文順をランダムにする",
+    "■フォント",
+    "標準フォント",
+    "フォント変更",
+    "実行",
+    "キャンセル",
+    "今回の記録は保存されません",
+};
+
+} // namespace
+
+void SettingsWindow::prepareGlyphs(const Program& program, const QPaintDevice* screen) {
+    QString text;
+    for (const char* caption : kCaptions)
+        text += QString::fromUtf8(caption);
+    const int px = tk::mulDiv(12, program.services.pixelsPerInch, 96);
+    tk::prepareGlyphs(uiFont(px, false, tk::clWindowText, program.services.pixelsPerInch).toQFont(),
+                      text, screen);
+}
+
 SettingsWindow::SettingsWindow(Program& program)
     : tk::Form(program.services.errors, "settingsWindow", program.mainWindow.get()), app(program) {
     setCaption(tk::sjis(" ◆ Setting"));
@@ -39,9 +90,9 @@ void SettingsWindow::createControls() {
     const tk::Font font = textFont();
     auto heading = [&](const char* name, QRect bounds, const char* caption) {
         auto* label = new tk::Label(this, name);
+        label->setAutoSize(false);
         label->setTextFont(font);
         label->setCaption(tk::sjis(caption));
-        label->setAutoSize(false);
         label->setGeometry(bounds);
         return label;
     };
@@ -70,27 +121,28 @@ void SettingsWindow::createControls() {
         return speed;
     };
 
-    Label1 = heading("Label1", scaled(35, 16, 72, 12), "■初期化関連");
+    Label1 = heading("Label1", scaled(35, 16, 72, 12), kCaptions[ResetHeading]);
     GroupBox1 = frame("GroupBox1", scaled(32, 32, 337, 89), "初期化関連");
-    CheckBox1 = box("CheckBox1", scaled(48, 50, 129, 25), "初期状態に戻す");
-    CheckBox2 = box("CheckBox2", scaled(48, 82, 129, 25), "成績をクリアする");
-    CheckBox3 = box("CheckBox3", scaled(208, 50, 129, 25), "チェックリストのクリア");
-    Label2 = heading("Label2", scaled(35, 148, 84, 12), "■学習時の設定");
+    CheckBox1 = box("CheckBox1", scaled(48, 50, 129, 25), kCaptions[Reset]);
+    CheckBox2 = box("CheckBox2", scaled(48, 82, 129, 25), kCaptions[ClearResults]);
+    CheckBox3 = box("CheckBox3", scaled(208, 50, 129, 25), kCaptions[ClearCheckList]);
+    Label2 = heading("Label2", scaled(35, 148, 84, 12), kCaptions[StudyHeading]);
     GroupBox2 = frame("GroupBox2", scaled(32, 164, 337, 89), "学習時の設定");
-    CheckBox6 = box("CheckBox6", scaled(48, 186, 129, 17), "和訳を表示する");
-    CheckBox7 = box("CheckBox7", scaled(208, 184, 153, 21), "ポイントを表示する");
-    CheckBox5 = box("CheckBox5", scaled(48, 214, 129, 25), "ショートカットの表示");
-    CheckBox4 = box("CheckBox4", scaled(208, 214, 129, 25), "文順をランダムにする");
-    Label3 = heading("Label3", scaled(35, 276, 50, 12), "■フォント");
+    CheckBox6 = box("CheckBox6", scaled(48, 186, 129, 17), kCaptions[ShowWabun]);
+    CheckBox7 = box("CheckBox7", scaled(208, 184, 153, 21), kCaptions[ShowPoint]);
+    CheckBox5 = box("CheckBox5", scaled(48, 214, 129, 25), kCaptions[ShowShortcut]);
+    CheckBox4 = box("CheckBox4", scaled(208, 214, 129, 25), kCaptions[RandomOrder]);
+    Label3 = heading("Label3", scaled(35, 276, 50, 12), kCaptions[FontHeading]);
     GroupBox3 = frame("GroupBox3", scaled(32, 293, 337, 89), "フォント");
     SpeedButton3 =
-        button(GroupBox3, "SpeedButton3", scaled(50, 37, 87, 22), "標準フォント", nullptr);
+        button(GroupBox3, "SpeedButton3", scaled(50, 37, 87, 22), kCaptions[StandardFont], nullptr);
     SpeedButton4 =
-        button(GroupBox3, "SpeedButton4", scaled(190, 37, 87, 22), "フォント変更", nullptr);
-    SpeedButton1 = button(this, "SpeedButton1", scaled(82, 410, 87, 22), "実行", "実行 (Enter)");
-    SpeedButton2 =
-        button(this, "SpeedButton2", scaled(222, 410, 87, 22), "キャンセル", "キャンセル (Esc)");
-    unsavedNote = heading("unsavedNote", scaled(32, 388, 337, 14), "今回の記録は保存されません");
+        button(GroupBox3, "SpeedButton4", scaled(190, 37, 87, 22), kCaptions[ChangeFont], nullptr);
+    SpeedButton1 =
+        button(this, "SpeedButton1", scaled(82, 410, 87, 22), kCaptions[Apply], "実行 (Enter)");
+    SpeedButton2 = button(this, "SpeedButton2", scaled(222, 410, 87, 22), kCaptions[Cancel],
+                          "キャンセル (Esc)");
+    unsavedNote = heading("unsavedNote", scaled(32, 388, 337, 14), kCaptions[NotKept]);
     unsavedNote->changeFont([](tk::Font& font) { font.color = kWarningRed; });
     unsavedNote->setAlignment(tk::Alignment::Center);
     unsavedNote->hide();

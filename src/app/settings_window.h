@@ -15,6 +15,9 @@ class SettingsWindow : public tk::Form {
     Q_OBJECT
 public:
     explicit SettingsWindow(Program& program);
+    // Draws the window's captions ahead, in idle time before its first opening, in the font
+    // it shows them in on `screen`.
+    static void prepareGlyphs(const Program& program, const QPaintDevice* screen);
 
     // Controls, named as in the window layout.
     tk::Label* Label1;

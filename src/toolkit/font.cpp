@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <cmath>
 #include <cstdlib>
@@ -55,6 +57,24 @@ QFont Font::toQFont() const {
     font.setStrikeOut(style.strikeOut);
     if (pitch == Pitch::Fixed) font.setFixedPitch(true);
     return font;
+}
+
+void drawGlyphsAhead(const QTextLayout& layout) {
+    const QSize size = layout.boundingRect().size().toSize() + QSize(1, 1);
+    QImage scratch(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    // A glyph is cached for each quarter pixel it may start at, and a window may place the
+    // text at any of them.
+    for (const qreal x : {0.0, 0.25, 0.5, 0.75})
+        layout.draw(&painter, QPointF(x, 0));
+}
+
+void prepareGlyphs(const QFont& font, const QString& text, const QPaintDevice* device) {
+    QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    drawGlyphsAhead(layout);
 }
 
 void installFontSubstitutes() {

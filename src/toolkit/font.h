@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTextLayout>
 #include <cstdint>
 #include <string>
 
@@ -61,5 +62,11 @@ struct Font {
 
 // Lets the program's Japanese UI faces render with a metric match that Linux has.
 void installFontSubstitutes();
+
+// Draws a laid-out text where no one sees it, so that its font is loaded and its glyphs wait
+// in the font's cache for the window that will show them. For idle time.
+void drawGlyphsAhead(const QTextLayout& layout);
+// Lays out `text` in `font` as `device` would show it, and draws its glyphs ahead.
+void prepareGlyphs(const QFont& font, const QString& text, const QPaintDevice* device);
 
 } // namespace tk

@@ -1,5 +1,8 @@
 #include "toolkit/stringgrid.h"
 
+#include "text/codec.h"
+
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <stdexcept>
@@ -32,6 +35,7 @@ void StringGrid::resizeTable(int cols, int rows) {
             cells[size_t(row) * size_t(cols) + size_t(col)] = std::move(cells_[index(col, row)]);
     }
     cells_ = std::move(cells);
+    layouts_.assign(cells_.size(), {});
     colWidths_.resize(size_t(cols), defaultColWidth_);
     colCount_ = cols;
     rowCount_ = rows;
@@ -55,8 +59,32 @@ void StringGrid::setDefaultRowHeight(int height) {
 }
 
 void StringGrid::setCell(int col, int row, const std::string& cp932) {
-    cells_.at(index(col, row)) = cp932;
+    std::string& cell = cells_.at(index(col, row));
+    if (cell == cp932) return;
+    cell = cp932;
+    layouts_[index(col, row)].text.reset();
     update();
+}
+
+const StringGrid::LaidOutText& StringGrid::laidOut(int col, int row, const QFont& font) const {
+    CellLayout& layout = layouts_[index(col, row)];
+    if (layout.text && layout.font == font) return *layout.text;
+    const QString text = fromCp932(cell(col, row));
+    LaidOutText laid;
+    // An empty cell draws nothing: it needs no layout.
+    if (!text.isEmpty()) {
+        laid.text.setText(text);
+        laid.text.setTextFormat(Qt::PlainText);
+        laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.text.prepare(QTransform(), font);
+        const QFontMetrics metrics(font);
+        laid.advance = metrics.horizontalAdvance(text);
+        laid.ascent = metrics.ascent();
+        laid.exactAscent = QFontMetricsF(font).ascent();
+    }
+    layout.font = font;
+    layout.text = std::move(laid);
+    return *layout.text;
 }
 
 size_t StringGrid::index(int col, int row) const {

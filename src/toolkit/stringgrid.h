@@ -5,7 +5,9 @@
 
 #include "toolkit/control.h"
 
+#include <QStaticText>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,16 @@ public:
     const std::string& cell(int col, int row) const { return cells_.at(index(col, row)); }
     void setCell(int col, int row, const std::string& cp932);
 
+    // A cell's text as the grid draws it: laid out in `font` once, and again only when the
+    // cell's text or the font changes, so that a repaint shapes no text.
+    struct LaidOutText {
+        QStaticText text;
+        int advance = 0; // its width in whole pixels, as the font measures it
+        int ascent = 0;  // in whole pixels
+        qreal exactAscent = 0;
+    };
+    const LaidOutText& laidOut(int col, int row, const QFont& font) const;
+
     // The cell's area in the grid's coordinates.
     QRect cellRect(int col, int row) const;
 
@@ -57,6 +69,11 @@ private:
     int rowHeight_ = 24;
     std::vector<int> colWidths_;
     std::vector<std::string> cells_; // row by row
+    struct CellLayout {
+        QFont font;
+        std::optional<LaidOutText> text;
+    };
+    mutable std::vector<CellLayout> layouts_; // as cells_
 };
 
 } // namespace tk

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,4 +97,52 @@ TEST(FontHolder, AHiddenEditBoxTakesItsFontWhenShown) {
     EXPECT_EQ(shownBox->font(), pixels(22, true).toQFont());
     box->show();
     EXPECT_EQ(box->font(), pixels(22, true).toQFont());
+}
+
+// A label off screen fits itself to a new caption only when its size is needed. Whatever the
+// order of caption, size and showing, what Qt shows must be what an immediate fit followed
+// by the same calls would give: a size set whole wins over the fit it follows, a width set
+// alone keeps the fitted height.
+TEST(FontHolder, ALabelOffScreenEndsAtTheSizeAnImmediateFitWouldGive) {
+    const tk::Font font = pixels(19, true);
+    const QFontMetrics metrics(font.toQFont());
+    const QSize fitted(metrics.horizontalAdvance(QStringLiteral("Very Good !")), metrics.height());
+    struct Case {
+        const char* what;
+        std::function<void(tk::Label&)> afterCaption;
+        QSize shown;
+    } cases[] = {
+        {"nothing more", [](tk::Label&) {}, fitted},
+        {"a size set whole", [](tk::Label& label) { label.setGeometry(0, 260, 800, 30); },
+         QSize(800, 30)},
+        {"the size set again as it was before the caption",
+         [](tk::Label& label) { label.resize(800, 30); }, QSize(800, 30)},
+        {"a width set alone", [](tk::Label& label) { label.setWidth(800); },
+         QSize(800, fitted.height())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* label = new tk::Label(&window, "label");
+        label->setTextFont(font);
+        label->setVisible(false);
+        window.show();
+        label->resize(800, 30);
+        label->setCaption("Very Good !");
+        c.afterCaption(*label);
+        label->setVisible(true);
+        EXPECT_EQ(static_cast<QWidget*>(label)->size(), c.shown);
+        EXPECT_EQ(label->size(), c.shown);
+    }
+}
+
+TEST(FontHolder, ALabelOffScreenReportsItsFitWhenItsSizeIsRead) {
+    QWidget window;
+    auto* label = new tk::Label(&window, "label");
+    label->setTextFont(pixels(16, true));
+    label->setVisible(false);
+    label->setCaption("Step");
+    const QFontMetrics metrics(label->qFont());
+    EXPECT_EQ(label->size(),
+              QSize(metrics.horizontalAdvance(QStringLiteral("Step")), metrics.height()));
 }
