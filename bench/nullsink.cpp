@@ -170,7 +170,7 @@ Server::Server(ServerKind kind)
 std::vector<std::string> Server::pulseAudio() {
     return {"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=10",
             "--disallow-exit", "--realtime=no", "--no-cpu-limit", "--log-target=stderr",
-            std::string("--load=module-null-sink rate=48000 sink_name=") + kSink,
+            "--load=module-null-sink rate=48000 sink_name=" + std::string(kSink),
             // As on a desktop: an output that nothing plays to stops after five seconds.
             "--load=module-suspend-on-idle",
             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket()};

@@ -1,5 +1,7 @@
 #include "app/answer_marks.h"
 
+#include "app/rules.h"
+
 #include "text/cp932_layout.h"
 
 #include <algorithm>
@@ -14,10 +16,6 @@ struct Span {
     int begin;
     int end;
 };
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
 
 std::vector<Span> wordsOf(std::string_view text) {
     std::vector<Span> words;

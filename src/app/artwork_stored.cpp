@@ -9,10 +9,16 @@
 #include <QtEndian>
 #include <cstring>
 
+// The pictures' object is linked from the room's library only because this names it.
+static QResource storedArtwork() {
+    Q_INIT_RESOURCE(stored_artwork);
+    return QResource(QStringLiteral(":/lumina/artwork.bin"));
+}
+
 namespace lumina::artwork {
 
 QImage stored(Stored picture, int scale) {
-    static const QResource resource(QStringLiteral(":/lumina/artwork.bin"));
+    static const QResource resource = storedArtwork();
     const uchar* at = resource.data();
     const int wanted = (scale - 1) * kStoredCount + int(picture);
     for (int index = 0;; ++index) {

@@ -32,11 +32,9 @@ void fillOrder(Tsentence& sentence, int step, int chapter, unsigned seed) {
     }
 }
 
-namespace {
 bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
-} // namespace
 
 std::string trimRight(std::string_view text) {
     size_t end = text.size();

@@ -19,7 +19,10 @@ void SetPixelFontSize(tk::Font& font, int px);
 // draws over 1..10 when `sentence.random` is 1, the generator seeded with `seed`.
 void fillOrder(Tsentence& sentence, int step, int chapter, unsigned seed);
 
-// Removes every leading (when asked) and trailing byte of value 32 or less.
+// A byte the answers' rules take for a blank: any of value 32 or less.
+bool isBlank(char c);
+
+// Removes every leading (when asked) and trailing blank.
 std::string trimRight(std::string_view text);
 std::string trimBoth(std::string_view text);
 

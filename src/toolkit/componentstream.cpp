@@ -328,7 +328,7 @@ template <class T> struct Named {
     T value;
 };
 
-const Named<Color> kColours[] = {
+const Named<Color> kStreamColours[] = {
     {"clBlack", 0x000000},
     {"clMaroon", 0x000080},
     {"clGreen", 0x008000},
@@ -536,7 +536,7 @@ const std::vector<Property>& labelProperties() {
         property("AutoSize", &P::autoSize, boolean()),
         property("Caption", &P::caption, text()),
         property("Font.Charset", &P::fontCharset, named<int>(kCharsets)),
-        property("Font.Color", &P::fontColor, named<Color>(kColours)),
+        property("Font.Color", &P::fontColor, named<Color>(kStreamColours)),
         property("Font.Height", &P::fontHeight, integer(-kLetter, kLetter)),
         property("Font.Name", &P::fontName, text()),
         property("Font.Style", &P::fontStyle, fontStyle()),

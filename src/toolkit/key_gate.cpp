@@ -11,7 +11,7 @@ namespace tk {
 
 namespace {
 
-QPointer<KeyGate> installed;
+QPointer<KeyGate> installedGate;
 
 int keyCode(const QKeyEvent& event) {
     return event.nativeScanCode() != 0 ? int(event.nativeScanCode()) : event.key();
@@ -49,8 +49,8 @@ KeyGate::KeyGate(QObject* application) : QObject(application) {
 }
 
 void KeyGate::install() {
-    if (!installed && QCoreApplication::instance())
-        installed = new KeyGate(QCoreApplication::instance());
+    if (!installedGate && QCoreApplication::instance())
+        installedGate = new KeyGate(QCoreApplication::instance());
 }
 
 bool KeyGate::eventFilter(QObject* watched, QEvent* event) {

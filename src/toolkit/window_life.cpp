@@ -14,7 +14,7 @@ namespace tk {
 
 namespace {
 
-QPointer<WindowLife> installed;
+QPointer<WindowLife> installedLife;
 
 // The top-level widget whose window-system window has the id `id`, if any.
 QWidget* widgetWithWindowId(WId id) {
@@ -39,8 +39,8 @@ WindowLife::WindowLife(QObject* application) : QObject(application) {
 }
 
 void WindowLife::install() {
-    if (!installed && QCoreApplication::instance())
-        installed = new WindowLife(QCoreApplication::instance());
+    if (!installedLife && QCoreApplication::instance())
+        installedLife = new WindowLife(QCoreApplication::instance());
 }
 
 namespace {

@@ -80,14 +80,22 @@ TEST_F(MainWindowTest, ControlsAtCreationStandWhereTheLayoutPutsThem) {
         auto* widget = form().findChild<QWidget*>(QString::fromLatin1(row.name));
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->x(), row.bounds.x());
-        if (row.bounds.y() != 0 || row.bounds.height() != 0) EXPECT_EQ(widget->y(), row.bounds.y());
-        if (row.bounds.width() != 0) EXPECT_EQ(widget->width(), row.bounds.width());
-        if (row.bounds.height() != 0) EXPECT_EQ(widget->height(), row.bounds.height());
+        if (row.bounds.y() != 0 || row.bounds.height() != 0) {
+            EXPECT_EQ(widget->y(), row.bounds.y());
+        }
+        if (row.bounds.width() != 0) {
+            EXPECT_EQ(widget->width(), row.bounds.width());
+        }
+        if (row.bounds.height() != 0) {
+            EXPECT_EQ(widget->height(), row.bounds.height());
+        }
         auto* picture = qobject_cast<tk::Picture*>(widget);
         EXPECT_EQ(picture ? picture->isShown() : !widget->isHidden(), row.visible);
         if (auto* holder = dynamic_cast<tk::FontHolder*>(widget); holder && row.pixels != 0) {
             EXPECT_EQ(holder->textFont().toQFont().pixelSize(), row.pixels);
-            if (row.colour.isValid()) EXPECT_EQ(tk::toQColor(holder->textFont().color), row.colour);
+            if (row.colour.isValid()) {
+                EXPECT_EQ(tk::toQColor(holder->textFont().color), row.colour);
+            }
         }
     }
     EXPECT_EQ(form().caption(), tk::sjis(" ◆ ルミナ！　ビギナー編"));

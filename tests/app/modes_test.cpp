@@ -118,8 +118,12 @@ TEST_F(Modes, EachViewShowsItsPartsAndButtons) {
         EXPECT_EQ(f.Img_point->isShown(), view.points);
         EXPECT_EQ(!f.Edit1->isHidden(), view.edit);
         EXPECT_EQ(!f.Lbl_msg->isHidden(), view.message);
-        if (view.eibun) EXPECT_EQ(f.Lbl_eibun->geometry(), QRect(0, view.eibunTop, 800, 30));
-        if (view.edit) EXPECT_EQ(f.Edit1->pos(), QPoint(131, 221));
+        if (view.eibun) {
+            EXPECT_EQ(f.Lbl_eibun->geometry(), QRect(0, view.eibunTop, 800, 30));
+        }
+        if (view.edit) {
+            EXPECT_EQ(f.Edit1->pos(), QPoint(131, 221));
+        }
         EXPECT_EQ(buttonFlags(), view.flags);
         EXPECT_EQ(visibleMarks(), view.marks);
     }

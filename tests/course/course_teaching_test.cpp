@@ -536,9 +536,10 @@ TEST(CourseTeaching, SentencesFromStepThreeHoldTenWordsAtMost) {
         const SourceLine& line = sentence.english;
         const int number = (line.file->number - 1) * 10 + line.sentence();
         const qsizetype words = line.text.split(u' ', Qt::SkipEmptyParts).size();
-        if (number >= kFirstSentenceOfStep3)
+        if (number >= kFirstSentenceOfStep3) {
             EXPECT_LE(words, kMostWordsFromStep3)
                 << line.where() << ": " << words << " words: " << str(line.text);
+        }
     }
 }
 

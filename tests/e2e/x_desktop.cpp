@@ -55,7 +55,8 @@ int listenSilently(const std::string& address) {
 
 SilentDisplay::SilentDisplay() {
     for (int number = 7392; number < 7492 && x_ < 0; ++number) {
-        x_ = listenSilently(std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number));
+        x_ = listenSilently(
+            std::string(1, '\0').append("/tmp/.X11-unix/X" + std::to_string(number)));
         if (x_ >= 0) xDisplay_ = QStringLiteral(":%1").arg(number);
     }
     wayland_ = listenSilently(runtime_.filePath(waylandSocket()).toStdString());

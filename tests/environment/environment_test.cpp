@@ -96,7 +96,7 @@ TEST(EnvironmentValues, AValueOutsideItsRangeIsIgnoredWithOneLineAndRemoved) {
         const char* const left = std::getenv(kName);
         if (c.gives == "-") {
             EXPECT_EQ(said.find(kName), said.rfind(kName)) << said;
-            EXPECT_NE(said.find(std::string("lumina: 環境変数 ") + kName), std::string::npos)
+            EXPECT_NE(said.find("lumina: 環境変数 " + std::string(kName)), std::string::npos)
                 << said;
             EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
             EXPECT_EQ(left, nullptr) << "removed";

@@ -144,7 +144,7 @@ TEST(ComponentStream, WrittenPropertiesReadBackUnchanged) {
     limits.height = 0;
     limits.fontHeight = -2048;
     limits.caption = std::string(4096, 'a');
-    limits.fontName = tk::sjis(std::string(2048, 'x') + "明朝");
+    limits.fontName = tk::sjis(std::string(2048, 'x').append("明朝"));
 
     for (const LabelProperties& properties :
          {everything, unnamed, named, limits, LabelProperties{}}) {

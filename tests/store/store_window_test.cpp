@@ -270,7 +270,9 @@ TEST_F(SaveFileTest, DamagedFontFileIsSetAsideAndTheFontIsSavedAsUsual) {
         ASSERT_TRUE(form().close()) << c.what;
         EXPECT_EQ(decodeRecord(fileBytes("save.dat")).chapter, 5) << c.what;
         EXPECT_EQ(tk::readLabelStream(fileBytes("fs.dat")).fontHeight, standard.height) << c.what;
-        if (c.damaged) EXPECT_EQ(fileBytes("fs.dat.damaged-20261009-100000"), *c.stream);
+        if (c.damaged) {
+            EXPECT_EQ(fileBytes("fs.dat.damaged-20261009-100000"), *c.stream);
+        }
         EXPECT_EQ(errors.reports.size(), c.damaged ? 1 : 0) << c.what;
         writeSaveFile(encodeRecord(learnersRecord()));
     }
@@ -331,8 +333,9 @@ TEST_F(SaveFileTest, DamagedSaveFileIsSetAsideItsBytesLoadAndSavingGoesOn) {
         const SaveData saved = decodeRecord(fileBytes("save.dat"));
         EXPECT_EQ(saved.chapter, 4) << c.what;
         EXPECT_EQ(saved.scores[0][0], holdsTry1 ? stored.scores[0][0] : -1) << c.what;
-        if (c.damaged)
+        if (c.damaged) {
             EXPECT_EQ(sha256(fileBytes(copyName.toUtf8().constData())), hashBefore) << c.what;
+        }
         EXPECT_EQ(errors.reports.size(), c.damaged ? 1 : 0) << c.what;
     }
 }
