@@ -3,6 +3,8 @@
 #include "text/codec.h"
 
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace tk {
 
@@ -12,6 +14,17 @@ SpeedButton::SpeedButton(QWidget* parent, const char* name) : QToolButton(parent
     connect(this, &QToolButton::clicked, this, [this] {
         if (onClick) guardEvent(this, onClick);
     });
+}
+
+// The style keeps each face it draws by the palette's identity, not its colours: buttons
+// that each hold an equal copy of one palette would each draw the same face anew. Equal
+// palettes are therefore drawn as the one kept here.
+QPalette SpeedButton::sharedPalette(const QPalette& palette) {
+    static std::vector<QPalette> palettes; // a copy keeps its original's identity
+    for (const QPalette& kept : palettes)
+        if (kept == palette) return kept;
+    palettes.push_back(palette);
+    return palettes.back();
 }
 
 void SpeedButton::setCaption(const std::string& cp932) {
@@ -24,8 +37,14 @@ void SpeedButton::setTakesFocus(bool takesFocus) {
     setFocusPolicy(takesFocus ? Qt::TabFocus : Qt::NoFocus);
 }
 
-void SpeedButton::paintEvent(QPaintEvent* event) {
-    QToolButton::paintEvent(event);
+void SpeedButton::paintEvent(QPaintEvent*) {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.palette = sharedPalette(option.palette);
+    {
+        QStylePainter face(this);
+        face.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
     if (!hasFocus()) return;
     // The keyboard's mark, inside the frame, in the caption's colour.
     QPainter painter(this);

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tk {
 
@@ -27,6 +28,8 @@ protected:
     void fontChanged() override;
 
 private:
+    static QPalette sharedPalette(const QPalette& palette);
+
     std::string caption_;
 };
 
