@@ -121,10 +121,25 @@ void MainWindow::paintEvent(QPaintEvent*) {
     if (framePainted_) return;
     framePainted_ = true;
     QTimer::singleShot(kIdleAfterMs, this, [this] {
-        ResultsWindow::prepareGlyphs(app, this);
-        SettingsWindow::prepareGlyphs(app, this);
-        prepareNextSentence();
+        runInTurns({
+            [this] { ResultsWindow::prepareGlyphs(app, this); },
+            [this] { ResultsWindow::prepareButtonFaces(this); },
+            [this] { guardEvent(this, [this] { ResultsWindow::prepareFirstTable(app); }); },
+            [this] { SettingsWindow::prepareGlyphs(app, this); },
+            [this] { SettingsWindow::prepareButtonFaces(app, this); },
+            [this] { prepareNextSentence(); },
+        });
     });
+}
+
+void MainWindow::runInTurns(std::deque<std::function<void()>> steps) {
+    if (steps.empty()) return;
+    const std::function<void()> step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    // The next step waits for the events that came meanwhile: a learner's key goes first.
+    QTimer::singleShot(0, this,
+                       [this, rest = std::move(steps)]() mutable { runInTurns(std::move(rest)); });
 }
 
 void MainWindow::prepareNextSentence() {

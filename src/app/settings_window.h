@@ -18,6 +18,8 @@ public:
     // Draws the window's captions ahead, in idle time before its first opening, in the font
     // it shows them in on `screen`.
     static void prepareGlyphs(const Program& program, const QPaintDevice* screen);
+    // Draws the buttons' faces ahead, in the style's cache.
+    static void prepareButtonFaces(const Program& program, const QPaintDevice* screen);
 
     // Controls, named as in the window layout.
     tk::Label* Label1;

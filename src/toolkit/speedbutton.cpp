@@ -2,7 +2,9 @@
 
 #include "text/codec.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -25,6 +27,25 @@ QPalette SpeedButton::sharedPalette(const QPalette& palette) {
         if (kept == palette) return kept;
     palettes.push_back(palette);
     return palettes.back();
+}
+
+void SpeedButton::prepareFaces(QPalette windowColours, Color textColour, QSize size,
+                               qreal pixelRatio) {
+    windowColours.setColor(QPalette::ButtonText, toQColor(textColour)); // as applyFont does
+    QStyleOptionToolButton option;
+    option.rect = QRect(QPoint(), size);
+    option.palette = sharedPalette(windowColours);
+    option.subControls = QStyle::SC_ToolButton;
+    QPixmap scratch(size * pixelRatio);
+    scratch.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&scratch);
+    // Raised, in the active window, which follows the keyboard; one button has the keyboard.
+    const QStyle::State shown = QStyle::State_Enabled | QStyle::State_Raised |
+                                QStyle::State_Active | QStyle::State_KeyboardFocusChange;
+    for (const QStyle::State focus : {QStyle::State_None, QStyle::State_HasFocus}) {
+        option.state = shown | focus;
+        QApplication::style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter);
+    }
 }
 
 void SpeedButton::setCaption(const std::string& cp932) {
