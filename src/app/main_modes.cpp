@@ -121,14 +121,16 @@ void MainWindow::paintEvent(QPaintEvent*) {
     if (framePainted_) return;
     framePainted_ = true;
     QTimer::singleShot(kIdleAfterMs, this, [this] {
-        runInTurns({
+        std::deque<std::function<void()>> steps{
             [this] { ResultsWindow::prepareGlyphs(app, this); },
             [this] { ResultsWindow::prepareButtonFaces(this); },
             [this] { guardEvent(this, [this] { ResultsWindow::prepareFirstTable(app); }); },
-            [this] { SettingsWindow::prepareGlyphs(app, this); },
             [this] { SettingsWindow::prepareButtonFaces(app, this); },
-            [this] { prepareNextSentence(); },
-        });
+        };
+        for (std::function<void()>& step : SettingsWindow::glyphPreparations(app, this))
+            steps.push_back(std::move(step));
+        steps.push_back([this] { prepareNextSentence(); });
+        runInTurns(std::move(steps));
     });
 }
 

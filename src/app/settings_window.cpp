@@ -16,7 +16,7 @@ namespace lumina {
 namespace {
 
 // Every caption of the window, all in its one font: the controls take theirs from here, and
-// prepareGlyphs draws them ahead.
+// glyphPreparations draws them ahead.
 enum Caption {
     ResetHeading,
     Reset,
@@ -70,13 +70,17 @@ QRect scaledPlace(const QRect& place, int pixelsPerInch) {
 
 } // namespace
 
-void SettingsWindow::prepareGlyphs(const Program& program, const QPaintDevice* screen) {
-    QString text;
-    for (const char* caption : kCaptions)
-        text += QString::fromUtf8(caption);
+std::vector<std::function<void()>> SettingsWindow::glyphPreparations(const Program& program,
+                                                                     const QPaintDevice* screen) {
     const int px = tk::mulDiv(12, program.services.pixelsPerInch, 96);
-    tk::prepareGlyphs(uiFont(px, false, tk::clWindowText, program.services.pixelsPerInch).toQFont(),
-                      text, screen);
+    const QFont font =
+        uiFont(px, false, tk::clWindowText, program.services.pixelsPerInch).toQFont();
+    std::vector<std::function<void()>> steps;
+    for (const char* caption : kCaptions)
+        steps.push_back([font, caption, screen] {
+            tk::prepareGlyphs(font, QString::fromUtf8(caption), screen);
+        });
+    return steps;
 }
 
 void SettingsWindow::prepareButtonFaces(const Program& program, const QPaintDevice* screen) {
