@@ -139,7 +139,8 @@ void MainWindow::runInTurns(std::deque<std::function<void()>> steps) {
     const std::function<void()> step = std::move(steps.front());
     steps.pop_front();
     step();
-    // The next step waits for the events that came meanwhile: a learner's key goes first.
+    // The next step waits for another turn of the event loop, which answers the events that
+    // came meanwhile, a learner's key among them.
     QTimer::singleShot(0, this,
                        [this, rest = std::move(steps)]() mutable { runInTurns(std::move(rest)); });
 }
