@@ -121,10 +121,28 @@ void MainWindow::paintEvent(QPaintEvent*) {
     if (framePainted_) return;
     framePainted_ = true;
     QTimer::singleShot(kIdleAfterMs, this, [this] {
-        ResultsWindow::prepareGlyphs(app, this);
-        SettingsWindow::prepareGlyphs(app, this);
-        prepareNextSentence();
+        std::deque<std::function<void()>> steps{
+            [this] { ResultsWindow::prepareGlyphs(app, this); },
+            [this] { ResultsWindow::prepareButtonFaces(this); },
+            [this] { guardEvent(this, [this] { ResultsWindow::prepareFirstTable(app); }); },
+            [this] { SettingsWindow::prepareButtonFaces(app, this); },
+        };
+        for (std::function<void()>& step : SettingsWindow::glyphPreparations(app, this))
+            steps.push_back(std::move(step));
+        steps.push_back([this] { prepareNextSentence(); });
+        runInTurns(std::move(steps));
     });
+}
+
+void MainWindow::runInTurns(std::deque<std::function<void()>> steps) {
+    if (steps.empty()) return;
+    const std::function<void()> step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    // The next step waits for another turn of the event loop, which answers the events that
+    // came meanwhile, a learner's key among them.
+    QTimer::singleShot(0, this,
+                       [this, rest = std::move(steps)]() mutable { runInTurns(std::move(rest)); });
 }
 
 void MainWindow::prepareNextSentence() {

@@ -18,6 +18,8 @@
 #include "toolkit/timer.h"
 
 #include <QStringList>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -240,6 +242,8 @@ private:
     // Lays out, in idle time, the texts of the sentence that ▶ shows next, so that the
     // learner's ▶ costs about a repaint even on a sentence not yet seen.
     void prepareNextSentence();
+    // Runs `steps` one per turn of the event loop, so that none holds up a learner's key.
+    void runInTurns(std::deque<std::function<void()>> steps);
     // The sentence at a position, as currentSentence() at the current one.
     int sentenceAt(int pos) const;
     // Drops a pending advance after "Very Good !": whatever moved the place or rebuilt the

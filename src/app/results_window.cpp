@@ -7,9 +7,12 @@
 #include "text/codec.h"
 #include "toolkit/accessible.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace lumina {
 
@@ -28,14 +31,68 @@ const QColor kCornerColour(0, 0, 200);
 const char* const kButtonCharacters = "STEP12345DAYOINX";
 const char* const kGridCharacters = "StepTryAve.Chapter0123456789/";
 
+const QSize kButtonSize(65, 20);
+// The window's colours: the buttons' face behind everything.
+QPalette windowPalette() {
+    QPalette face = QApplication::palette();
+    face.setColor(QPalette::Window, tk::toQColor(tk::clBtnFace));
+    return face;
+}
+
+// The font of the window's buttons and grid.
+tk::Font windowFont(const Program& program) {
+    tk::Font font = uiFont(12, false, tk::clWindowText, program.services.pixelsPerInch);
+    SetPixelFontSize(font, 12);
+    return font;
+}
+
+// The texts of step s's headers, cell by cell.
+std::vector<std::tuple<int, int, std::string>> headerCells(int s) {
+    std::vector<std::tuple<int, int, std::string>> cells{{0, 0, "Step" + std::to_string(s)}};
+    for (int t = 1; t <= kTries; ++t)
+        cells.emplace_back(t, 0, "Try" + std::to_string(t));
+    cells.emplace_back(kAverageCol, 0, "Ave.");
+    for (int r = 1; r <= 10; ++r)
+        cells.emplace_back(0, r, "Chapter" + std::to_string(r));
+    return cells;
+}
+
+// A try's score as the table shows it: nothing for a try not taken.
+std::string scoreText(const SaveData& record, int t, int entry) {
+    const std::int32_t score = record.scores.at(size_t(t - 1)).at(size_t(entry));
+    return score == -1 ? std::string() : std::to_string(score);
+}
+
 } // namespace
 
 void ResultsWindow::prepareGlyphs(const Program& program, const QPaintDevice* screen) {
-    tk::Font font = uiFont(12, false, tk::clWindowText, program.services.pixelsPerInch);
-    SetPixelFontSize(font, 12);
+    tk::Font font = windowFont(program);
     tk::prepareGlyphs(font.toQFont(), QString::fromLatin1(kButtonCharacters), screen);
     font.style.bold = true;
     tk::prepareGlyphs(font.toQFont(), QString::fromLatin1(kGridCharacters), screen);
+}
+
+void ResultsWindow::prepareButtonFaces(const QPaintDevice* screen) {
+    tk::SpeedButton::prepareFaces(windowPalette(), tk::clWindowText, kButtonSize,
+                                  screen->devicePixelRatioF());
+}
+
+void ResultsWindow::prepareFirstTable(const Program& program) {
+    tk::Font font = windowFont(program);
+    font.style.bold = true;
+    const QFont bold = font.toQFont();
+    // The window opens on step 1's scores.
+    const SaveData& record = program.state.saveData;
+    auto prepare = [&](const std::string& text) {
+        if (!text.empty()) tk::StringGrid::prepareText(tk::fromCp932(text), bold);
+    };
+    for (const auto& [col, row, text] : headerCells(1))
+        prepare(text);
+    for (int r = 1; r <= 10; ++r) {
+        for (int t = 1; t <= kTries; ++t)
+            prepare(scoreText(record, t, resultEntry(1, r)));
+        prepare(averageText(record, resultEntry(1, r)));
+    }
 }
 
 ResultsWindow::ResultsWindow(Program& program)
@@ -43,9 +100,7 @@ ResultsWindow::ResultsWindow(Program& program)
       st(program.state) {
     setCaption(tk::sjis(" ◆ 成績"));
     setFrame(Frame::Dialog, true);
-    QPalette face = palette();
-    face.setColor(QPalette::Window, tk::toQColor(tk::clBtnFace));
-    setPalette(face);
+    setPalette(windowPalette());
     setTextFont(uiFont(12, false, tk::clWindowText, app.services.pixelsPerInch));
     createControls();
     guardEvent(this, [this] { FormCreate(); });
@@ -101,7 +156,7 @@ void ResultsWindow::FormCreate() {
         {SpeedButton5, 324}, {SpeedButton6, 523}, {SpeedButton7, 598},
     };
     for (const auto& [button, left] : buttons) {
-        button->setGeometry(left, 16, 65, 20);
+        button->setGeometry(QRect(QPoint(left, 16), kButtonSize));
         button->changeFont([](tk::Font& font) { SetPixelFontSize(font, 12); });
     }
     StringGrid1->changeFont([](tk::Font& font) { SetPixelFontSize(font, 12); });
@@ -109,12 +164,8 @@ void ResultsWindow::FormCreate() {
 
 void ResultsWindow::ShowResultHeader(int s) {
     st.resultStep = s;
-    StringGrid1->setCell(0, 0, "Step" + std::to_string(s));
-    for (int t = 1; t <= kTries; ++t)
-        StringGrid1->setCell(t, 0, "Try" + std::to_string(t));
-    StringGrid1->setCell(kAverageCol, 0, "Ave.");
-    for (int r = 1; r <= 10; ++r)
-        StringGrid1->setCell(0, r, "Chapter" + std::to_string(r));
+    for (const auto& [col, row, text] : headerCells(s))
+        StringGrid1->setCell(col, row, text);
 }
 
 void ResultsWindow::fillTries(int s, const std::function<std::string(int t, int entry)>& text) {
@@ -127,10 +178,7 @@ void ResultsWindow::fillTries(int s, const std::function<std::string(int t, int 
 void ResultsWindow::ShowResultScores(int s) {
     st.resultView = 1;
     SpeedButton6->setCaption("DAY");
-    fillTries(s, [this](int t, int entry) {
-        const std::int32_t score = st.saveData.scores.at(size_t(t - 1)).at(size_t(entry));
-        return score == -1 ? std::string() : std::to_string(score);
-    });
+    fillTries(s, [this](int t, int entry) { return scoreText(st.saveData, t, entry); });
     ShowResultAverages(s);
 }
 

@@ -18,6 +18,10 @@ public:
     // Draws the window's characters ahead, in idle time before its first opening, in the
     // fonts it shows them in on `screen`.
     static void prepareGlyphs(const Program& program, const QPaintDevice* screen);
+    // Draws the buttons' faces ahead, in the style's cache.
+    static void prepareButtonFaces(const QPaintDevice* screen);
+    // Lays out ahead the texts of the table the window opens on.
+    static void prepareFirstTable(const Program& program);
 
     tk::StringGrid* StringGrid1;
     tk::SpeedButton* SpeedButton1;

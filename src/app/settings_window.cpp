@@ -9,12 +9,14 @@
 #include "text/codec.h"
 #include "toolkit/accessible.h"
 
+#include <QApplication>
+
 namespace lumina {
 
 namespace {
 
 // Every caption of the window, all in its one font: the controls take theirs from here, and
-// prepareGlyphs draws them ahead.
+// glyphPreparations draws them ahead.
 enum Caption {
     ResetHeading,
     Reset,
@@ -51,15 +53,41 @@ constexpr const char* kCaptions[CaptionCount] = {
     "今回の記録は保存されません",
 };
 
+// The buttons' places at 96 dpi, the font frame's two in that frame.
+const QRect kStandardFontPlace(50, 37, 87, 22);
+const QRect kChangeFontPlace(190, 37, 87, 22);
+const QRect kApplyPlace(82, 410, 87, 22);
+const QRect kCancelPlace(222, 410, 87, 22);
+
+// A place at 96 dpi scaled to `pixelsPerInch`. Edges scale, not sizes, so that controls that
+// meet in the layout still meet.
+QRect scaledPlace(const QRect& place, int pixelsPerInch) {
+    auto scale = [&](int pixels) { return tk::mulDiv(pixels, pixelsPerInch, 96); };
+    return QRect(
+        QPoint(scale(place.left()), scale(place.top())),
+        QPoint(scale(place.left() + place.width()) - 1, scale(place.top() + place.height()) - 1));
+}
+
 } // namespace
 
-void SettingsWindow::prepareGlyphs(const Program& program, const QPaintDevice* screen) {
-    QString text;
-    for (const char* caption : kCaptions)
-        text += QString::fromUtf8(caption);
+std::vector<std::function<void()>> SettingsWindow::glyphPreparations(const Program& program,
+                                                                     const QPaintDevice* screen) {
     const int px = tk::mulDiv(12, program.services.pixelsPerInch, 96);
-    tk::prepareGlyphs(uiFont(px, false, tk::clWindowText, program.services.pixelsPerInch).toQFont(),
-                      text, screen);
+    const QFont font =
+        uiFont(px, false, tk::clWindowText, program.services.pixelsPerInch).toQFont();
+    std::vector<std::function<void()>> steps;
+    for (const char* caption : kCaptions)
+        steps.push_back([font, caption, screen] {
+            tk::prepareGlyphs(font, QString::fromUtf8(caption), screen);
+        });
+    return steps;
+}
+
+void SettingsWindow::prepareButtonFaces(const Program& program, const QPaintDevice* screen) {
+    for (const QRect& place : {kStandardFontPlace, kChangeFontPlace, kApplyPlace, kCancelPlace})
+        tk::SpeedButton::prepareFaces(QApplication::palette(), tk::clWindowText,
+                                      scaledPlace(place, program.services.pixelsPerInch).size(),
+                                      screen->devicePixelRatioF());
 }
 
 SettingsWindow::SettingsWindow(Program& program)
@@ -81,9 +109,7 @@ int SettingsWindow::scaled(int pixels) const {
 }
 
 QRect SettingsWindow::scaled(int left, int top, int width, int height) const {
-    // Edges scale, not sizes, so that controls that meet in the layout still meet.
-    return QRect(QPoint(scaled(left), scaled(top)),
-                 QPoint(scaled(left + width) - 1, scaled(top + height) - 1));
+    return scaledPlace(QRect(left, top, width, height), app.services.pixelsPerInch);
 }
 
 void SettingsWindow::createControls() {
@@ -134,14 +160,18 @@ void SettingsWindow::createControls() {
     CheckBox4 = box("CheckBox4", scaled(208, 214, 129, 25), kCaptions[RandomOrder]);
     Label3 = heading("Label3", scaled(35, 276, 50, 12), kCaptions[FontHeading]);
     GroupBox3 = frame("GroupBox3", scaled(32, 293, 337, 89), "フォント");
-    SpeedButton3 =
-        button(GroupBox3, "SpeedButton3", scaled(50, 37, 87, 22), kCaptions[StandardFont], nullptr);
+    SpeedButton3 = button(GroupBox3, "SpeedButton3",
+                          scaledPlace(kStandardFontPlace, app.services.pixelsPerInch),
+                          kCaptions[StandardFont], nullptr);
     SpeedButton4 =
-        button(GroupBox3, "SpeedButton4", scaled(190, 37, 87, 22), kCaptions[ChangeFont], nullptr);
+        button(GroupBox3, "SpeedButton4", scaledPlace(kChangeFontPlace, app.services.pixelsPerInch),
+               kCaptions[ChangeFont], nullptr);
     SpeedButton1 =
-        button(this, "SpeedButton1", scaled(82, 410, 87, 22), kCaptions[Apply], "実行 (Enter)");
-    SpeedButton2 = button(this, "SpeedButton2", scaled(222, 410, 87, 22), kCaptions[Cancel],
-                          "キャンセル (Esc)");
+        button(this, "SpeedButton1", scaledPlace(kApplyPlace, app.services.pixelsPerInch),
+               kCaptions[Apply], "実行 (Enter)");
+    SpeedButton2 =
+        button(this, "SpeedButton2", scaledPlace(kCancelPlace, app.services.pixelsPerInch),
+               kCaptions[Cancel], "キャンセル (Esc)");
     unsavedNote = heading("unsavedNote", scaled(32, 388, 337, 14), kCaptions[NotKept]);
     unsavedNote->changeFont([](tk::Font& font) { font.color = kWarningRed; });
     unsavedNote->setAlignment(tk::Alignment::Center);

@@ -9,15 +9,21 @@
 #include "toolkit/label.h"
 #include "toolkit/speedbutton.h"
 
+#include <functional>
+#include <vector>
+
 namespace lumina {
 
 class SettingsWindow : public tk::Form {
     Q_OBJECT
 public:
     explicit SettingsWindow(Program& program);
-    // Draws the window's captions ahead, in idle time before its first opening, in the font
-    // it shows them in on `screen`.
-    static void prepareGlyphs(const Program& program, const QPaintDevice* screen);
+    // The steps that draw the window's captions ahead, one caption each, in idle time before
+    // its first opening, in the font it shows them in on `screen`.
+    static std::vector<std::function<void()>> glyphPreparations(const Program& program,
+                                                                const QPaintDevice* screen);
+    // Draws the buttons' faces ahead, in the style's cache.
+    static void prepareButtonFaces(const Program& program, const QPaintDevice* screen);
 
     // Controls, named as in the window layout.
     tk::Label* Label1;

@@ -2,7 +2,11 @@
 
 #include "text/codec.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace tk {
 
@@ -12,6 +16,36 @@ SpeedButton::SpeedButton(QWidget* parent, const char* name) : QToolButton(parent
     connect(this, &QToolButton::clicked, this, [this] {
         if (onClick) guardEvent(this, onClick);
     });
+}
+
+// The style keeps each face it draws by the palette's identity, not its colours: buttons
+// that each hold an equal copy of one palette would each draw the same face anew. Equal
+// palettes are therefore drawn as the one kept here.
+QPalette SpeedButton::sharedPalette(const QPalette& palette) {
+    static std::vector<QPalette> palettes; // a copy keeps its original's identity
+    for (const QPalette& kept : palettes)
+        if (kept == palette) return kept;
+    palettes.push_back(palette);
+    return palettes.back();
+}
+
+void SpeedButton::prepareFaces(QPalette windowColours, Color textColour, QSize size,
+                               qreal pixelRatio) {
+    windowColours.setColor(QPalette::ButtonText, toQColor(textColour)); // as applyFont does
+    QStyleOptionToolButton option;
+    option.rect = QRect(QPoint(), size);
+    option.palette = sharedPalette(windowColours);
+    option.subControls = QStyle::SC_ToolButton;
+    QPixmap scratch(size * pixelRatio);
+    scratch.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&scratch);
+    // Raised, in the active window, which follows the keyboard; one button has the keyboard.
+    const QStyle::State shown = QStyle::State_Enabled | QStyle::State_Raised |
+                                QStyle::State_Active | QStyle::State_KeyboardFocusChange;
+    for (const QStyle::State focus : {QStyle::State_None, QStyle::State_HasFocus}) {
+        option.state = shown | focus;
+        QApplication::style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter);
+    }
 }
 
 void SpeedButton::setCaption(const std::string& cp932) {
@@ -24,8 +58,14 @@ void SpeedButton::setTakesFocus(bool takesFocus) {
     setFocusPolicy(takesFocus ? Qt::TabFocus : Qt::NoFocus);
 }
 
-void SpeedButton::paintEvent(QPaintEvent* event) {
-    QToolButton::paintEvent(event);
+void SpeedButton::paintEvent(QPaintEvent*) {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.palette = sharedPalette(option.palette);
+    {
+        QStylePainter face(this);
+        face.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
     if (!hasFocus()) return;
     // The keyboard's mark, inside the frame, in the caption's colour.
     QPainter painter(this);

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tk {
 
@@ -22,11 +23,19 @@ public:
 
     std::function<void()> onClick;
 
+    // Draws ahead, into the style's cache, the faces that buttons of `size` with captions in
+    // `textColour`, in a window of `windowColours`, show when the window first shows them,
+    // so that they find them drawn.
+    static void prepareFaces(QPalette windowColours, Color textColour, QSize size,
+                             qreal pixelRatio);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void fontChanged() override;
 
 private:
+    static QPalette sharedPalette(const QPalette& palette);
+
     std::string caption_;
 };
 

@@ -12,6 +12,29 @@ namespace tk {
 namespace {
 // The toolkit's grid lines between ordinary cells.
 const QColor kLineColour(192, 192, 192);
+
+struct PreparedText {
+    QString text;
+    QFont font;
+    StringGrid::LaidOutText laidOut;
+};
+
+// Texts laid out ahead, each waiting for the first cell that shows it.
+std::vector<PreparedText>& preparedTexts() {
+    static std::vector<PreparedText> texts;
+    return texts;
+}
+
+std::optional<StringGrid::LaidOutText> takePrepared(const QString& text, const QFont& font) {
+    std::vector<PreparedText>& texts = preparedTexts();
+    const auto found = std::find_if(texts.begin(), texts.end(), [&](const PreparedText& prepared) {
+        return prepared.text == text && prepared.font == font;
+    });
+    if (found == texts.end()) return std::nullopt;
+    StringGrid::LaidOutText laidOut = std::move(found->laidOut);
+    texts.erase(found);
+    return laidOut;
+}
 } // namespace
 
 StringGrid::StringGrid(QWidget* parent, const char* name) : QWidget(parent) {
@@ -70,21 +93,29 @@ const StringGrid::LaidOutText& StringGrid::laidOut(int col, int row, const QFont
     CellLayout& layout = layouts_[index(col, row)];
     if (layout.text && layout.font == font) return *layout.text;
     const QString text = fromCp932(cell(col, row));
+    std::optional<LaidOutText> prepared = takePrepared(text, font);
+    layout.font = font;
+    layout.text = prepared ? std::move(*prepared) : layOut(text, font);
+    return *layout.text;
+}
+
+void StringGrid::prepareText(const QString& text, const QFont& font) {
+    preparedTexts().push_back({text, font, layOut(text, font)});
+}
+
+StringGrid::LaidOutText StringGrid::layOut(const QString& text, const QFont& font) {
     LaidOutText laid;
     // An empty cell draws nothing: it needs no layout.
-    if (!text.isEmpty()) {
-        laid.text.setText(text);
-        laid.text.setTextFormat(Qt::PlainText);
-        laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        laid.text.prepare(QTransform(), font);
-        const QFontMetrics metrics(font);
-        laid.advance = metrics.horizontalAdvance(text);
-        laid.ascent = metrics.ascent();
-        laid.exactAscent = QFontMetricsF(font).ascent();
-    }
-    layout.font = font;
-    layout.text = std::move(laid);
-    return *layout.text;
+    if (text.isEmpty()) return laid;
+    laid.text.setText(text);
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.text.prepare(QTransform(), font);
+    const QFontMetrics metrics(font);
+    laid.advance = metrics.horizontalAdvance(text);
+    laid.ascent = metrics.ascent();
+    laid.exactAscent = QFontMetricsF(font).ascent();
+    return laid;
 }
 
 size_t StringGrid::index(int col, int row) const {

@@ -45,6 +45,8 @@ public:
         qreal exactAscent = 0;
     };
     const LaidOutText& laidOut(int col, int row, const QFont& font) const;
+    // Lays `text` out ahead in `font`, for the first cell that shows it in that font to take.
+    static void prepareText(const QString& text, const QFont& font);
 
     // The cell's area in the grid's coordinates.
     QRect cellRect(int col, int row) const;
@@ -58,6 +60,7 @@ protected:
     void fontChanged() override;
 
 private:
+    static LaidOutText layOut(const QString& text, const QFont& font);
     size_t index(int col, int row) const;
     void resizeTable(int cols, int rows);
     int columnLeft(int col) const;

@@ -211,8 +211,13 @@ TEST_F(ResultsWindowTest, SecondClickWhileOpenChangesNothing) {
 // Each cell is white with its text bold in its colour, centred by whole pixels on its
 // column and row and one pixel low; column 0 is 80 wide, the others 50, rows 24, with a
 // one-pixel line after each.
-TEST_F(ResultsWindowTest, CellsAreDrawnCentredInTheirColours) {
+class ResultsCellsTest : public ResultsWindowTest, public ::testing::WithParamInterface<bool> {};
+
+// The table the window opens on draws the same whether its texts were laid out ahead, in
+// idle time before the first opening, or as it showed.
+TEST_P(ResultsCellsTest, CellsAreDrawnCentredInTheirColours) {
     storeTries(1, 10, {4, 5, 5});
+    if (GetParam()) ResultsWindow::prepareFirstTable(*program);
     openResults();
     tk::StringGrid& grid = *results().StringGrid1;
     const QImage shot = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -256,3 +261,8 @@ TEST_F(ResultsWindowTest, CellsAreDrawnCentredInTheirColours) {
     EXPECT_EQ(shot.pixelColor(40, 24), line);
     EXPECT_EQ(shot.pixelColor(40, 275), QColor(Qt::white));
 }
+
+INSTANTIATE_TEST_SUITE_P(LaidOut, ResultsCellsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Ahead" : "WhenShown";
+                         });
