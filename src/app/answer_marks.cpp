@@ -2,6 +2,7 @@
 
 #include "app/rules.h"
 
+#include "text/codec.h"
 #include "text/cp932_layout.h"
 
 #include <algorithm>
@@ -313,6 +314,68 @@ std::vector<AnswerMark> hintMarks(const std::vector<AnswerMark>& marks) {
             hint.push_back(mark);
     }
     return hint;
+}
+
+namespace {
+
+// The typed word around `at`, or the one that ends before it, as a screen reader says it.
+QString wordAt(std::string_view typed, int at, bool around) {
+    int end = at;
+    if (around) {
+        while (end < int(typed.size()) && !isBlank(typed[size_t(end)]))
+            ++end;
+    } else {
+        while (end > 0 && isBlank(typed[size_t(end - 1)]))
+            --end;
+    }
+    int begin = std::min(at, end);
+    while (begin > 0 && !isBlank(typed[size_t(begin - 1)]))
+        --begin;
+    return QStringLiteral("「%1」").arg(
+        tk::fromCp932(typed.substr(size_t(begin), size_t(end - begin))));
+}
+
+// Where an empty place stands: after the word before it, or at the start of the answer.
+QString placeOf(std::string_view typed, int at) {
+    const QString before = wordAt(typed, at, false);
+    return before == QStringLiteral("「」") ? QStringLiteral("初め")
+                                            : before + QStringLiteral("の後");
+}
+
+QString spokenMark(std::string_view typed, const AnswerMark& mark) {
+    const QString marked = QStringLiteral("「%1」").arg(
+        tk::fromCp932(typed.substr(size_t(mark.begin), size_t(mark.end - mark.begin))));
+    switch (mark.kind) {
+    case AnswerMarkKind::WrongWord:
+        return marked + QStringLiteral("は違う語");
+    case AnswerMarkKind::CapitalOnly:
+        return marked + QStringLiteral("は大文字小文字が違う");
+    case AnswerMarkKind::PunctuationOnly:
+        return marked + QStringLiteral("は記号が違う");
+    case AnswerMarkKind::ExtraWord:
+        return marked + QStringLiteral("は余分な語");
+    case AnswerMarkKind::ExtraBlank:
+        return placeOf(typed, mark.begin) + QStringLiteral("に余分な空白");
+    case AnswerMarkKind::MissingWord:
+        return placeOf(typed, mark.begin) + QStringLiteral("に語が抜けている");
+    case AnswerMarkKind::MissingBlank:
+        return wordAt(typed, mark.begin, true) + QStringLiteral("の中に空白が抜けている");
+    case AnswerMarkKind::WrongLetter:
+    case AnswerMarkKind::MissingLetter:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString spokenMarks(std::string_view typed, const std::vector<AnswerMark>& marks) {
+    QStringList said;
+    for (const AnswerMark& mark : marks) {
+        const QString one = spokenMark(typed, mark);
+        if (!one.isEmpty()) said << one;
+    }
+    return said.join(QStringLiteral("、"));
 }
 
 } // namespace lumina

@@ -3,6 +3,7 @@
 // show the learner where to look.
 #pragma once
 
+#include <QString>
 #include <string_view>
 #include <vector>
 
@@ -41,5 +42,10 @@ std::vector<AnswerMark> compareAnswer(std::string_view typed, std::string_view s
 // The marks a hint may show: whether each of the learner's words is wrong, missing or
 // extra, and none of the letter marks, which would spell out the right word.
 std::vector<AnswerMark> hintMarks(const std::vector<AnswerMark>& marks);
+
+// The word-level marks as a screen reader says them, in Japanese, each naming the typed word
+// it marks or the word beside the place it marks (「tee.」は違う語、「like」の後に語が抜けている).
+// The letter marks go unsaid: the word's own mark already leads to them.
+QString spokenMarks(std::string_view typed, const std::vector<AnswerMark>& marks);
 
 } // namespace lumina

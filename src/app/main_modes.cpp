@@ -252,6 +252,8 @@ void MainWindow::showAnswerMarks(const std::vector<AnswerMark>& marks) {
     for (const AnswerMark& mark : marks)
         shown.push_back({shapeOf(mark.kind), mark.begin, mark.end});
     Edit1->setMarks(std::move(shown), kWarningRed);
+    // What the marks show, for a screen reader; it goes with them as the learner types.
+    Edit1->setAccessibleDescription(spokenMarks(Edit1->text(), marks));
 }
 
 void MainWindow::ShowMessageLine(int kind) {

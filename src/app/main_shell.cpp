@@ -221,7 +221,10 @@ void MainWindow::connectEvents() {
     Edit1->onKeyPress = [this](char& key) { Edit1KeyPress(key); };
     // A character that the answer could not hold is refused with a beep.
     Edit1->onRefused = [this] { app.services.sound->beep(); };
-    Edit1->onMarksChanged = [this] { lbl_marks->setVisible(!Edit1->marks().empty()); };
+    Edit1->onMarksChanged = [this] {
+        lbl_marks->setVisible(!Edit1->marks().empty());
+        if (Edit1->marks().empty()) Edit1->setAccessibleDescription({});
+    };
     Timer1->onTimer = [this] { Timer1Timer(); };
     Timer2->onTimer = [this] { Timer2Timer(); };
     onActivate = [this] { FormActivate(); };

@@ -5,6 +5,7 @@
 #include "support/keyboard.h"
 #include "text/codec.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QWindow>
 
@@ -257,12 +258,17 @@ TEST_F(Modes, AWrongTryMarksTheLearnersWordsUntilTheTextChanges) {
         {Shape::Underline, 0, 8}, {Shape::DashedUnderline, 9, 10}, {Shape::Strike, 11, 15}};
     EXPECT_EQ(form().Edit1->marks(), hint);
     EXPECT_FALSE(form().lbl_marks->isHidden());
+    const auto spoken = [&] {
+        return QAccessible::queryAccessibleInterface(form().Edit1)->text(QAccessible::Description);
+    };
+    EXPECT_EQ(spoken(), "「Sentense」は違う語、「1」は記号が違う、「now.」は余分な語");
     key(Qt::Key_F4);
     EXPECT_EQ(form().Lbl_eibun->caption(), fixtureEnglish(1));
     EXPECT_EQ(form().Edit1->marks(), hint) << "giving up keeps the last try's marks";
     QTest::keyClick(form().Edit1, Qt::Key_X);
     EXPECT_TRUE(form().Edit1->marks().empty());
     EXPECT_TRUE(form().lbl_marks->isHidden());
+    EXPECT_EQ(spoken(), "") << "what the marks showed goes with them";
 
     typeAnswer("");
     EXPECT_EQ(form().Edit1->marks(), (std::vector<tk::TextMark>{{Shape::Caret, 0, 0}}));

@@ -219,6 +219,27 @@ TEST(AnswerMarks, MarkEachWordAndLetterThatDiffers) {
         EXPECT_EQ(describe(c.typed, compareAnswer(c.typed, c.sentence)), c.marks) << c.typed;
 }
 
+TEST(AnswerMarks, SpokenNameTheMarkedWordOrTheWordBeforeThePlace) {
+    struct Case {
+        std::string typed, sentence;
+        QString spoken;
+    } cases[] = {
+        {"I like green tea.", "I like green tea.", ""},
+        {"I like green tee.", "I like green tea.", "「tee.」は違う語"},
+        {"This is pen.", "This is a pen.", "「is」の後に語が抜けている"},
+        {"is a pen.", "This is a pen.", "初めに語が抜けている"},
+        {"I like the green tea.", "I like green tea.", "「the」は余分な語"},
+        {"i like green tea.", "I like green tea.", "「i」は大文字小文字が違う"},
+        {"I like green tea?", "I like green tea.", "「tea?」は記号が違う"},
+        {"  I like tea.", "I like tea.", "初めに余分な空白"},
+        {"I  like tea.", "I like tea.", "「I」の後に余分な空白"},
+        {"It is a notebook.", "It is a note book.", "「notebook.」の中に空白が抜けている"},
+        {"I green like tea.", "I like green tea.", "「I」の後に語が抜けている、「like」は余分な語"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spokenMarks(c.typed, compareAnswer(c.typed, c.sentence)), c.spoken) << c.typed;
+}
+
 TEST(AnswerMarks, HintKeepsTheWordsAndDropsTheLetters) {
     const std::string typed = "It is my tee.";
     EXPECT_EQ(describe(typed, hintMarks(compareAnswer(typed, "It's my tea."))),
